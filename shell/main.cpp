@@ -1,0 +1,6 @@
+#include "shell/frame_loop.h"
+
+int main()
+{
+    return game_main();
+}
