@@ -145,7 +145,7 @@ FrameResult run_frame(GameState& state)
     return present_frame() == 0 ? FRAME_SHOWN : FRAME_SHOWN_LAST;
 }
 
-int game_main_observed(FrameObserver observer, void* context)
+int game_main_with_hooks(const FrameHooks& hooks)
 {
     GameState state;
     init_game_state(state);
@@ -162,11 +162,13 @@ int game_main_observed(FrameObserver observer, void* context)
     state.offscreen_surface = make_offscreen_surface(720, 480, 0);
     state.pad_present = pad_count() >= 1;
 
+    if (hooks.before_loop != nullptr) hooks.before_loop(state, hooks.context);
+
     if (present_frame() == 0) {
         for (;;) {
             const FrameResult result = run_frame(state);
             if (result == FRAME_STOPPED) break;
-            if (observer != nullptr) observer(state, context);
+            if (hooks.after_frame != nullptr) hooks.after_frame(state, hooks.context);
             if (result == FRAME_SHOWN_LAST) break;
         }
     }
@@ -178,5 +180,5 @@ int game_main_observed(FrameObserver observer, void* context)
 
 int game_main()
 {
-    return game_main_observed(nullptr, nullptr);
+    return game_main_with_hooks(FrameHooks{nullptr, nullptr, nullptr});
 }

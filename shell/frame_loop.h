@@ -8,10 +8,15 @@
 // start, else 0).
 int game_main();
 
-// For tools that drive the real game headless: called after the last present
-// of every frame with the state that frame left.
-using FrameObserver = void (*)(const GameState& state, void* context);
-int game_main_observed(FrameObserver observer, void* context);
+// For tools that drive the real game headless: before_loop may set the state
+// up after start-up (a tool that starts a game directly, say); after_frame
+// sees the state that each frame left, after its last present.
+struct FrameHooks {
+    void (*before_loop)(GameState& state, void* context);
+    void (*after_frame)(const GameState& state, void* context);
+    void* context;
+};
+int game_main_with_hooks(const FrameHooks& hooks);
 
 // Every field at its start value, before anything is loaded.
 void init_game_state(GameState& state);
