@@ -107,6 +107,10 @@ struct HoldCounters {
     int32_t pad_counters[PAD_INPUT_COUNT];
 };
 
+// A press is the first frame of a hold: holding an input acts once.
+inline bool key_pressed(const HoldCounters& hold, int code) { return hold.key_counters[code] == 1; }
+inline bool pad_pressed(const HoldCounters& hold, int input) { return hold.pad_counters[input] == 1; }
+
 // --- Ranking.
 constexpr int RANKING_SIZE = 5;
 constexpr int NAME_SLOTS = 3;

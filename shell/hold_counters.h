@@ -11,6 +11,3 @@ int32_t next_hold_count(int32_t counter, bool down);
 void update_key_hold_counters(HoldCounters& hold);
 // Without a pad the seven counters read 0 and the pad is never asked.
 void update_pad_hold_counters(HoldCounters& hold, bool pad_present);
-
-inline bool key_pressed(const HoldCounters& hold, int code) { return hold.key_counters[code] == 1; }
-inline bool pad_pressed(const HoldCounters& hold, int input) { return hold.pad_counters[input] == 1; }
