@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "core/text16.h"
-#include "play_fixture.h"
-#include "replay_run.h"
+#include "tests/play_fixture.h"
+#include "support/replay_run.h"
 #include "shell/frame_loop.h"
 #include "shell/palette.h"
 #include "shell/ranking.h"
@@ -44,7 +44,11 @@ protected:
         ASSERT_TRUE(write_fixture_game(folder, false));
         ASSERT_TRUE(start_headless_platform());
     }
-    static void TearDownTestSuite() { stop_platform(); }
+    static void TearDownTestSuite()
+    {
+        stop_platform();
+        fs::remove_all(folder);
+    }
 
     static std::string folder;
 };
@@ -236,7 +240,9 @@ int check_music_follows_the_board(const std::vector<json>& frames)
         const bool to_danger = before == MUSIC_NORMAL && expected == MUSIC_DANGER;
         const bool to_normal = before == MUSIC_DANGER && expected == MUSIC_NORMAL;
         EXPECT_EQ(sounded(frame, DANGER_MUSIC, 3), to_danger) << "frame " << f;
-        if (to_danger) EXPECT_TRUE(stopped(frame, MUSIC)) << "frame " << f;
+        if (to_danger) {
+            EXPECT_TRUE(stopped(frame, MUSIC)) << "frame " << f;
+        }
         if (to_normal) {
             EXPECT_TRUE(stopped(frame, DANGER_MUSIC)) << "frame " << f;
             EXPECT_TRUE(sounded(frame, MUSIC, 3)) << "frame " << f;
@@ -264,7 +270,7 @@ TEST(PlayCourseReplay, AGameLeftAloneFollowsTheTimelineFromSetUpToTheExit)
         std::vector<std::string> shots;
         const int shot_frames[] = {0, 1, 30, 31, 61, 62};
         for (int f : shot_frames) shots.insert(shots.end(), {"--shot", std::to_string(f) + "=" + dir + "/shot-" + std::to_string(f) + ".png"});
-        const ReplayResult run = replay_game(dir, difficulty, false, 6000, shots);
+        const ReplayResult run = replay_game(dir, difficulty, false, 1500, shots);
         ASSERT_EQ(run.exit_code, 0) << run.errors;
         const std::vector<json>& frames = run.frames;
         ASSERT_GT(frames.size(), 300u);
@@ -291,19 +297,23 @@ TEST(PlayCourseReplay, AGameLeftAloneFollowsTheTimelineFromSetUpToTheExit)
             // (shown in 31..61), playing from the end of frame 61.
             const int sub_state = f < 30 ? PLAY_READY : f < 61 ? PLAY_GO : PLAY_ACTIVE;
             ASSERT_EQ(frame["sub_state"], sub_state) << "frame " << f;
-            EXPECT_EQ(sounded(frame, GO_VOICE, 1), f == 30) << "frame " << f;
-            EXPECT_EQ(sounded(frame, MUSIC, 3), f == 61) << "frame " << f;
+            const int scene_frame = f < 30 ? f + 1 : f < 61 ? f - 30 : (f - 61) % 31;
+            ASSERT_EQ(frame["scene_frame"], scene_frame) << "frame " << f;
+            ASSERT_EQ(sounded(frame, GO_VOICE, 1), f == 30) << "frame " << f;
+            ASSERT_EQ(sounded(frame, MUSIC, 3), f == 61) << "frame " << f;
             // Frames that end in play count from frame 62 on.
-            EXPECT_EQ(frame["play_time"], f < 62 ? 0 : f - 61) << "frame " << f;
+            ASSERT_EQ(frame["play_time"], f < 62 ? 0 : f - 61) << "frame " << f;
             // A tick at the end of every 31st frame of play: 92, 123, ...
             const int ticks = f < 61 ? 0 : (f - 61) / 31;
-            EXPECT_EQ(frame["score"], start_score + ticks * (difficulty + 1)) << "frame " << f;
+            ASSERT_EQ(frame["score"], start_score + ticks * (difficulty + 1)) << "frame " << f;
             // The first landing step comes on the first frame of play and spawns.
-            if (f < 62) EXPECT_EQ(frame["state"], PIECE_NONE) << "frame " << f;
+            if (f < 62) {
+                ASSERT_EQ(frame["state"], PIECE_NONE) << "frame " << f;
+            }
             if (f == 62) {
-                EXPECT_EQ(frame["state"], PIECE_FALLING);
-                EXPECT_EQ(frame["progress"], start_progress + 1);
-                EXPECT_EQ(frame["column"], 1);
+                ASSERT_EQ(frame["state"], PIECE_FALLING);
+                ASSERT_EQ(frame["progress"], start_progress + 1);
+                ASSERT_EQ(frame["column"], 1);
             }
         }
 
@@ -312,11 +322,11 @@ TEST(PlayCourseReplay, AGameLeftAloneFollowsTheTimelineFromSetUpToTheExit)
         for (int f = over; f < over + 180; ++f) {
             const json& frame = frames[f];
             ASSERT_EQ(frame["scene"], SCENE_PLAY) << "frame " << f;
-            EXPECT_EQ(frame["sub_state"], PLAY_GAME_OVER) << "frame " << f;
-            EXPECT_EQ(frame["scene_frame"], f - over + 1) << "frame " << f;
-            EXPECT_EQ(frame["play_time"], over - 62) << "frame " << f;
-            EXPECT_EQ(frame["score"], last["score"]) << "frame " << f;
-            EXPECT_FALSE(stopped(frame, MUSIC) || stopped(frame, DANGER_MUSIC)) << "frame " << f;
+            ASSERT_EQ(frame["sub_state"], PLAY_GAME_OVER) << "frame " << f;
+            ASSERT_EQ(frame["scene_frame"], f - over + 1) << "frame " << f;
+            ASSERT_EQ(frame["play_time"], over - 62) << "frame " << f;
+            ASSERT_EQ(frame["score"], last["score"]) << "frame " << f;
+            ASSERT_FALSE(stopped(frame, MUSIC) || stopped(frame, DANGER_MUSIC)) << "frame " << f;
         }
         const json& exit = frames[over + 180];
         const int32_t final_score = last["score"].get<int32_t>();
@@ -352,6 +362,7 @@ TEST(PlayCourseReplay, AGameLeftAloneFollowsTheTimelineFromSetUpToTheExit)
             EXPECT_TRUE(near(shot.at(668 + 12, 79 + 18), digit_colour(0))) << "frame " << shot_frames[i];
             EXPECT_TRUE(near(shot.at(5, 300), veiled(background_colour(start_progress / 50)))) << "frame " << shot_frames[i];
         }
+        if (!::testing::Test::HasFailure()) fs::remove_all(dir);
     }
 }
 
@@ -470,6 +481,7 @@ TEST(PlayCourseReplay, ReplayedPicturesShowTheBoardThePieceTheHudAndTheWordFound
         EXPECT_TRUE(near(picture.at(x + 2, y + 2), tile_colour(shape))) << "piece cell " << i;
         EXPECT_GT(picture.count_near(x + 8, y + 8, 34, 34, palette_rgb(palette.colours[shape]), 4), 5) << "piece cell " << i;
     }
+    if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace

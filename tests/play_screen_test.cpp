@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "core/text16.h"
-#include "play_fixture.h"
+#include "tests/play_fixture.h"
 #include "shell/frame_loop.h"
 #include "shell/palette.h"
 #include "shell/play_screen.h"
