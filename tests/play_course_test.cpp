@@ -152,31 +152,50 @@ TEST_F(PlayCourse, GameOverExitGoesToTheNameEntryOnlyForARankedScore)
     }
 }
 
+// What the last pump's frame played and stopped, as "+file/type" and "-file".
+std::string frame_sound_log()
+{
+    std::string log;
+    const ReplaySound* sounds = nullptr;
+    for (int i = 0, n = replay_frame_stops(&sounds); i < n; ++i) log += std::string("-") + sounds[i].file + " ";
+    for (int i = 0, n = replay_frame_sounds(&sounds); i < n; ++i) {
+        log += std::string("+") + sounds[i].file + "/" + std::to_string(sounds[i].type) + " ";
+    }
+    return log;
+}
+
 TEST_F(PlayCourse, DangerMusicFromABlockInRowTwoUntilTheTopThreeRowsAreEmpty)
 {
+    const std::string to_danger = "-Assets\\Music\\20.mp3 +Assets\\Music\\21.mp3/3 ";
+    const std::string to_normal = "-Assets\\Music\\21.mp3 +Assets\\Music\\20.mp3/3 ";
     struct Case {
         const char* name;
         int32_t phase_before;
         int blocked_row;  // -1: empty board
         int32_t phase_after;
+        std::string sounds;
     };
     const Case cases[] = {
-        {"row 2 in normal", MUSIC_NORMAL, 2, MUSIC_DANGER},
-        {"row 3 in normal", MUSIC_NORMAL, 3, MUSIC_NORMAL},
-        {"row 1 in normal", MUSIC_NORMAL, 1, MUSIC_NORMAL},
-        {"row 1 in danger", MUSIC_DANGER, 1, MUSIC_DANGER},
-        {"row 0 in danger", MUSIC_DANGER, 0, MUSIC_DANGER},
-        {"row 3 in danger", MUSIC_DANGER, 3, MUSIC_NORMAL},
-        {"empty in danger", MUSIC_DANGER, -1, MUSIC_NORMAL},
-        {"row 2 in an unknown phase", 5, 2, 5},
+        {"row 2 in normal", MUSIC_NORMAL, 2, MUSIC_DANGER, to_danger},
+        {"row 3 in normal", MUSIC_NORMAL, 3, MUSIC_NORMAL, ""},
+        {"row 1 in normal", MUSIC_NORMAL, 1, MUSIC_NORMAL, ""},
+        {"row 1 in danger", MUSIC_DANGER, 1, MUSIC_DANGER, ""},
+        {"row 0 in danger", MUSIC_DANGER, 0, MUSIC_DANGER, ""},
+        {"row 3 in danger", MUSIC_DANGER, 3, MUSIC_NORMAL, to_normal},
+        {"empty in danger", MUSIC_DANGER, -1, MUSIC_NORMAL, to_normal},
+        {"row 2 in an unknown phase", 5, 2, 5, ""},
     };
     for (const Case& c : cases) {
         GameState state;
         init_game_state(state);
+        state.music = load_sound(u"Assets\\Music\\20.mp3", 3, -1);
+        state.danger_music = load_sound(u"Assets\\Music\\21.mp3", 3, -1);
         state.play.music_phase = c.phase_before;
         if (c.blocked_row >= 0) state.board.cells[c.blocked_row * BOARD_COLUMNS + 5] = 0;
+        pump_window_messages();
         update_music_phase(state);
         EXPECT_EQ(state.play.music_phase, c.phase_after) << c.name;
+        EXPECT_EQ(frame_sound_log(), c.sounds) << c.name;
     }
 }
 
