@@ -30,6 +30,7 @@ constexpr int SAMPLES = 900;  // thirty seconds of play
 GameState bench_state;
 bool ready = false;
 const char* artwork = "none";
+double first_frame_ms = 0;
 
 bool set_up()
 {
@@ -71,7 +72,16 @@ bool set_up()
     text16_copy(state.displayed_word.key_reading, READING_UNITS, u"おるばりす");
     text16_copy(state.displayed_word.display_reading, READING_UNITS, u"こくさいれんごう");
     text16_copy(state.displayed_word.written_form, WRITTEN_FORM_UNITS, u"国際連合");
-    return state.game_ui_map >= 0;
+    if (state.game_ui_map < 0) return false;
+
+    // The first frame renders the letters' glyphs for the first time; the
+    // figures below are for the frames after it, as in play.
+    const auto start = std::chrono::steady_clock::now();
+    clear_drawing_target();
+    draw_play_screen(state);
+    present_frame();
+    first_frame_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return true;
 }
 
 void report(benchmark::State& state, std::vector<double>& ms, const char* what)
@@ -79,15 +89,18 @@ void report(benchmark::State& state, std::vector<double>& ms, const char* what)
     std::sort(ms.begin(), ms.end());
     const double median = ms[ms.size() / 2];
     const double p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
+    const double worst = ms.back();
     state.counters["median_ms"] = median;
     state.counters["p99_ms"] = p99;
     state.counters["p99_frame_pct"] = 100.0 * p99 / FRAME_MS;
     std::printf("play screen, %s, over %s artwork, %zu frames: median %.3f ms (%.1f%% of a frame), "
-                "99th percentile %.3f ms (%.1f%% of a frame)\n",
-                what, artwork, ms.size(), median, 100.0 * median / FRAME_MS, p99, 100.0 * p99 / FRAME_MS);
+                "99th percentile %.3f ms (%.1f%% of a frame), slowest %.3f ms\n",
+                what, artwork, ms.size(), median, 100.0 * median / FRAME_MS, p99, 100.0 * p99 / FRAME_MS, worst);
 }
 
-template <bool Present>
+enum Work { DRAW_AND_PRESENT, PRESENT_ONLY };
+
+template <Work What>
 void BM_PlayScreenFrame(benchmark::State& state)
 {
     if (!ready) {
@@ -99,22 +112,33 @@ void BM_PlayScreenFrame(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         clear_drawing_target();
-        draw_play_screen(bench_state);
-        if (Present) present_frame();
+        if (What != PRESENT_ONLY) draw_play_screen(bench_state);
+        // The renderer queues its work until the present, so the present
+        // belongs to every sample.
+        present_frame();
         const auto end = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
     }
-    report(state, ms, Present ? "clear, draw and present" : "clear and draw");
+    const char* names[] = {"clear, draw and present: the frame's work", "clear and present, nothing drawn"};
+    report(state, ms, names[What]);
 }
 
-BENCHMARK(BM_PlayScreenFrame<false>)->Name("play_screen/draw")->Iterations(SAMPLES)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlayScreenFrame<true>)->Name("play_screen/draw_and_present")->Iterations(SAMPLES)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayScreenFrame<DRAW_AND_PRESENT>)
+    ->Name("play_screen/draw_and_present")
+    ->Iterations(SAMPLES)
+    ->Unit(benchmark::kMillisecond);
+// The platform's own share of a frame: clearing and presenting the screen.
+BENCHMARK(BM_PlayScreenFrame<PRESENT_ONLY>)
+    ->Name("play_screen/present_only")
+    ->Iterations(SAMPLES)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     ready = set_up();
+    if (ready) std::printf("play screen, first frame over %s artwork: %.3f ms\n", artwork, first_frame_ms);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
