@@ -74,10 +74,10 @@ double median(std::vector<double> samples)
     return samples[samples.size() / 2];
 }
 
-// Times each iteration of `body` and reports the median, in ms and in µs,
-// and its share of a frame.
+// Times each iteration of `body` and reports the median (in ms, or in µs for
+// short work) and its share of a frame.
 template <typename Setup, typename Body>
-void run_timed(benchmark::State& bench, Setup setup, Body body)
+void run_timed(benchmark::State& bench, bool microseconds, Setup setup, Body body)
 {
     std::vector<double> samples_ms;
     for (auto _ : bench) {
@@ -90,8 +90,10 @@ void run_timed(benchmark::State& bench, Setup setup, Body body)
         samples_ms.push_back(std::chrono::duration<double, std::milli>(stop - start).count());
     }
     const double m = median(samples_ms);
-    bench.counters["median_ms"] = m;
-    bench.counters["median_us"] = m * 1000.0;
+    if (microseconds)
+        bench.counters["median_us"] = m * 1000.0;
+    else
+        bench.counters["median_ms"] = m;
     bench.counters["frame_pct"] = 100.0 * m / FRAME_MS;
 }
 
@@ -109,7 +111,7 @@ void BM_WorstLandingStep(benchmark::State& bench)
         return;
     }
 
-    run_timed(bench, [&] { *state = *start; }, [&] { landing_step(*state); });
+    run_timed(bench, false, [&] { *state = *start; }, [&] { landing_step(*state); });
     bench.counters["lookups"] = lookups;
 }
 BENCHMARK(BM_WorstLandingStep)->Unit(benchmark::kMillisecond);
@@ -128,7 +130,7 @@ void BM_FourWorstPivots(benchmark::State& bench)
     four_searches();
     sqlite3_trace_v2(built_dictionary(), 0, nullptr, nullptr);
 
-    run_timed(bench, [&] { *state = *start; }, four_searches);
+    run_timed(bench, false, [&] { *state = *start; }, four_searches);
     bench.counters["lookups"] = lookups;
 }
 BENCHMARK(BM_FourWorstPivots)->Unit(benchmark::kMillisecond);
@@ -136,7 +138,7 @@ BENCHMARK(BM_FourWorstPivots)->Unit(benchmark::kMillisecond);
 void BM_OneLookup(benchmark::State& bench, const char16_t* reading)
 {
     sqlite3* db = built_dictionary();
-    run_timed(bench, [] {}, [&] { benchmark::DoNotOptimize(lookup_written_form(db, reading)); });
+    run_timed(bench, true, [] {}, [&] { benchmark::DoNotOptimize(lookup_written_form(db, reading)); });
 }
 BENCHMARK_CAPTURE(BM_OneLookup, hit, u"さくら")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_OneLookup, miss, u"をををを")->Unit(benchmark::kMicrosecond);
