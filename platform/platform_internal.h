@@ -62,7 +62,8 @@ struct PlatformState {
     SDL_Texture* presented = nullptr;  // the screen plus the console, as last shown
     int target = SCREEN_TARGET;        // SCREEN_TARGET or an image handle
     bool closed = false;
-    bool inactive = false;
+    bool focus_lost = false;
+    bool minimised = false;
     int blend_mode = 0;
     int blend_opacity = 255;
     std::vector<ImageEntry> images;

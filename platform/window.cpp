@@ -111,10 +111,11 @@ void handle_window_event(const SDL_Event& event)
     }
     switch (event.window.event) {
     case SDL_WINDOWEVENT_CLOSE: p.closed = true; break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-    case SDL_WINDOWEVENT_MINIMIZED: p.inactive = true; break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-    case SDL_WINDOWEVENT_RESTORED: p.inactive = false; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: p.focus_lost = true; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: p.focus_lost = false; break;
+    case SDL_WINDOWEVENT_MINIMIZED: p.minimised = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: p.minimised = false; break;
     default: break;
     }
 }
@@ -246,7 +247,8 @@ int start_platform()
     p.target = SCREEN_TARGET;
     restore_render_target();
     p.closed = false;
-    p.inactive = false;
+    p.focus_lost = false;
+    p.minimised = false;
     p.blend_mode = 0;
     p.blend_opacity = 255;
     p.console_text.clear();
@@ -315,7 +317,7 @@ int pump_window_messages()
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle_window_event(event);
     // In the background the whole game stands still until it is shown again.
-    while (p.inactive && !p.closed) {
+    while ((p.focus_lost || p.minimised) && !p.closed) {
         if (SDL_WaitEvent(&event) == 0) break;
         handle_window_event(event);
     }
