@@ -240,7 +240,11 @@ void text_stop()
         if (entry.edge != nullptr) TTF_CloseFont(entry.edge);
     }
     t.fonts.clear();
-    if (t.ready) TTF_Quit();
+    if (t.ready) {
+        TTF_Quit();
+        // fontconfig keeps its configuration until told to let it go.
+        FcFini();
+    }
     t.ready = false;
     t.counters = TextCacheCounters{};
 }
