@@ -1,5 +1,5 @@
 // State and helpers shared by the files of platform/. Nothing outside
-// platform/ includes this header, except the platform's own tests.
+// platform/ includes this header but the platform's own tests.
 #pragma once
 
 #include <SDL.h>
@@ -71,6 +71,9 @@ struct PlatformState {
     std::string console_text;  // UTF-8
     std::mt19937 random{};
 };
+
+// Back to the real clock, drivers and input (the tests of the real mode).
+void leave_replay_mode();
 
 WindowSettings& window_settings();
 PlatformState& state();

@@ -15,6 +15,7 @@
 
 #include "platform/platform.h"
 #include "platform/platform_input_internal.h"
+#include "platform/platform_internal.h"
 #include "platform/platform_text_internal.h"
 #include "platform/replay_hooks.h"
 
@@ -110,7 +111,7 @@ protected:
         return Rgb{static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF)};
     }
 
-    // Columns x0..x1 (exclusive) of the picture that hold any lit pixel.
+    // Lit pixels in the box x0 <= x < x1, y0 <= y < y1.
     static int lit_pixels(const std::vector<uint32_t>& pixels, int x0, int y0, int x1, int y1)
     {
         int lit = 0;
@@ -633,6 +634,75 @@ TEST_F(Platform, FrameWorkTimeRunsFromPumpToFirstPresent)
     SDL_Delay(5);
     present_frame();
     EXPECT_EQ(replay_frame_work_us(), first) << "a later present of the same frame does not count";
+}
+
+// The real (not replayed) pump on SDL's dummy video driver.
+class RealPump : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform_internal::leave_replay_mode();
+        SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+        SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+        ASSERT_EQ(start_platform(), 0);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_TIMER), 0);
+    }
+
+    void TearDown() override { stop_platform(); }
+
+    static void push_window_event(Uint8 what)
+    {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = what;
+        SDL_PushEvent(&event);
+    }
+
+    static Uint32 push_later(Uint32, void* what)
+    {
+        push_window_event(static_cast<Uint8>(reinterpret_cast<intptr_t>(what)));
+        return 0;
+    }
+};
+
+TEST_F(RealPump, WaitsWhileInactiveUntilActiveAgain)
+{
+    struct Case {
+        const char* what;
+        Uint8 away;
+        Uint8 back;
+    };
+    const Case cases[] = {
+        {"focus lost, then gained", SDL_WINDOWEVENT_FOCUS_LOST, SDL_WINDOWEVENT_FOCUS_GAINED},
+        {"minimised, then restored", SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_RESTORED},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(pump_window_messages(), 0) << c.what;
+        push_window_event(c.away);
+        SDL_AddTimer(60, push_later, reinterpret_cast<void*>(static_cast<intptr_t>(c.back)));
+        const Uint64 start = SDL_GetTicks64();
+        EXPECT_EQ(pump_window_messages(), 0) << c.what;
+        EXPECT_GE(SDL_GetTicks64() - start, 50u) << c.what << ": the pump returned while inactive";
+    }
+}
+
+TEST_F(RealPump, CloseEndsTheWaitAndIsReportedFromThenOn)
+{
+    push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    EXPECT_NE(pump_window_messages(), 0);
+    EXPECT_NE(pump_window_messages(), 0);
+}
+
+TEST_F(RealPump, ClockIsTheSystemsMaskedTo31Bits)
+{
+    const int before = read_millisecond_clock(0);
+    Sleep(20);
+    const int after = read_millisecond_clock(0);
+    EXPECT_GE(after - before, 20);
+    EXPECT_GE(before, 0);
 }
 
 }  // namespace
