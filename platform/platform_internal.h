@@ -83,6 +83,8 @@ ReplayState& replay();
 // the terminator.
 std::string utf16_to_utf8(const char16_t* text, int length = -1);
 std::u16string utf8_to_utf16(const std::string& text);
+// At most max_bytes of the text, cut before a whole character.
+std::string utf8_prefix(const std::string& text, size_t max_bytes);
 // A game path (UTF-16, backslashes) as a file name for this system.
 std::string game_path(const char16_t* path);
 
@@ -91,6 +93,11 @@ SDL_Texture* current_target_texture();
 void restore_render_target();
 // Alpha modulation the blend setting asks for (255 under opaque drawing).
 Uint8 blend_alpha();
+
+// Where the screen's picture lands in a window (or display) of this size:
+// a whole multiple where one fits, else the largest size of the same aspect;
+// centred. whole_multiple tells which.
+SDL_Rect picture_destination(int output_width, int output_height, bool* whole_multiple);
 
 // Copies the screen and the console into `presented` and shows it.
 void present_screen();

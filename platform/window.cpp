@@ -34,8 +34,6 @@ void restore_render_target()
     SDL_SetRenderTarget(state().renderer, current_target_texture());
 }
 
-namespace {
-
 // Where the 720 x 480 picture lands in the window: a whole multiple where
 // it fits, else the largest size of the same aspect; centred.
 SDL_Rect picture_destination(int output_width, int output_height, bool* whole_multiple)
@@ -61,6 +59,10 @@ SDL_Rect picture_destination(int output_width, int output_height, bool* whole_mu
     dest.y = (output_height - dest.h) / 2;
     return dest;
 }
+
+namespace {
+
+constexpr size_t CONSOLE_TEXT_LIMIT = 16384;
 
 void load_window_icon()
 {
@@ -365,8 +367,13 @@ void Sleep(int milliseconds)
 int show_console_text(const char16_t* text)
 {
     // Taken as it stands: the game passes fixed texts, and a '%' in one must
-    // not read arguments that are not there.
-    state().console_text += utf16_to_utf8(text);
+    // not read arguments that are not there. A message repeated on every
+    // dictionary lookup must not grow the overlay without end: past the
+    // limit (far more than the screen shows) further text is dropped.
+    std::string& console = state().console_text;
+    if (console.size() >= CONSOLE_TEXT_LIMIT) return 0;
+    console += utf16_to_utf8(text);
+    console = utf8_prefix(console, CONSOLE_TEXT_LIMIT);
     return 0;
 }
 

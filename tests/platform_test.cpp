@@ -249,6 +249,33 @@ TEST(KeyTable, NoCodeOrKeyAppearsTwice)
     }
 }
 
+TEST(FullScreenPicture, WholeMultipleWhereItFitsElseAspectKeptAndCentred)
+{
+    struct Case {
+        int width, height;
+        SDL_Rect dest;
+        bool whole;
+    };
+    const Case cases[] = {
+        {720, 480, {0, 0, 720, 480}, true},
+        {1920, 1080, {240, 60, 1440, 960}, true},
+        {1600, 1000, {80, 20, 1440, 960}, true},
+        {2160, 1440, {0, 0, 2160, 1440}, true},
+        {3840, 2160, {480, 120, 2880, 1920}, true},
+        {640, 480, {0, 27, 640, 426}, false},
+        {700, 400, {50, 0, 600, 400}, false},
+    };
+    for (const Case& c : cases) {
+        bool whole = !c.whole;
+        const SDL_Rect dest = platform_internal::picture_destination(c.width, c.height, &whole);
+        EXPECT_EQ(dest.x, c.dest.x) << c.width << "x" << c.height;
+        EXPECT_EQ(dest.y, c.dest.y) << c.width << "x" << c.height;
+        EXPECT_EQ(dest.w, c.dest.w) << c.width << "x" << c.height;
+        EXPECT_EQ(dest.h, c.dest.h) << c.width << "x" << c.height;
+        EXPECT_EQ(whole, c.whole) << c.width << "x" << c.height;
+    }
+}
+
 // A virtual controller stands in for a real one.
 TEST(PadReading, DirectionsFromDpadOrStickBeyondDeadZoneAndThreeButtons)
 {
@@ -577,6 +604,17 @@ TEST_F(Platform, ConsoleTextIsAppendedAndShownOverThePicture)
     EXPECT_STREQ(replay_console_text(), "SQLITE_OPEN_ERROR100%");
     present_frame();
     EXPECT_GT(lit_pixels(shot(), 0, 0, 720, 30), 0);
+}
+
+TEST_F(Platform, ConsoleRepeatedOnEveryLookupStaysBounded)
+{
+    for (int i = 0; i < 20000; ++i) show_console_text(u"SQLITE_DONE_ERROR");
+    const std::string console = replay_console_text();
+    EXPECT_GT(console.size(), 4000u);
+    EXPECT_LE(console.size(), 16384u);
+    EXPECT_EQ(console.rfind("SQLITE_DONE_ERROR", 0), 0u);
+    EXPECT_EQ(present_frame(), 0);
+    EXPECT_GT(lit_pixels(shot(), 0, 400, 720, 480), 0) << "the overlay fills the screen downwards";
 }
 
 TEST_F(Platform, SoundsCacheByPathPlayOnTheirOwnVoicesAndAreTraced)
