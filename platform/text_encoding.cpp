@@ -84,6 +84,14 @@ std::u16string utf8_to_utf16(const std::string& text)
     return out;
 }
 
+std::string utf8_prefix(const std::string& text, size_t max_bytes)
+{
+    if (text.size() <= max_bytes) return text;
+    size_t end = max_bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
+}
+
 std::string game_path(const char16_t* path)
 {
     std::string out = utf16_to_utf8(path);
