@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/replay_hooks.h"
+#include "platform/text_encoding.h"
 
 namespace platform_internal {
 
@@ -79,10 +80,6 @@ WindowSettings& window_settings();
 PlatformState& state();
 ReplayState& replay();
 
-// UTF-16 (with surrogate pairs) to UTF-8 and back; `length` < 0 reads to
-// the terminator.
-std::string utf16_to_utf8(const char16_t* text, int length = -1);
-std::u16string utf8_to_utf16(const std::string& text);
 // At most max_bytes of the text, cut before a whole character.
 std::string utf8_prefix(const std::string& text, size_t max_bytes);
 // A game path (UTF-16, backslashes) as a file name for this system.
