@@ -439,7 +439,7 @@ Rgb palette_rgb(int32_t packed) { return {(packed >> 16) & 0xFF, (packed >> 8) &
 TEST(PlayCourseReplay, ReplayedPicturesShowTheBoardThePieceTheHudAndTheWordFound)
 {
     const std::string dir = make_run_folder("pictures");
-    const ReplayResult first = replay_game(dir, 0, true, 3000);
+    const ReplayResult first = replay_game(dir, 0, true, 1200);
     ASSERT_EQ(first.exit_code, 0) << first.errors;
     const int word = first_frame_where(first.frames, word_shown_next);
     const int board = first_frame_where(first.frames, board_and_piece_shown_next);
