@@ -385,6 +385,46 @@ TEST(PlayCourseReplay, AGameLeftAloneFollowsTheTimelineFromSetUpToTheExit)
     }
 }
 
+// After a game the loop goes on through the real scenes: Space on the logo
+// opens the difficulty menu and Space there starts the next game, whose
+// set-up leaves the gravity count where the last game's final frame left it.
+TEST(PlayCourseReplay, ASecondGameStartsWithTheGravityCountTheFirstLeft)
+{
+    const std::string dir = make_run_folder("second-game");
+    // Space is no input of play, so pressing it all along only acts once the
+    // first game has given way to the logo.
+    std::string script;
+    for (int f = 100; f < 2400; f += 4) script += std::to_string(f) + " " + std::to_string(f) + " SPACE\n";
+    ASSERT_TRUE(write_fixture_game(dir, false));
+    const ReplayResult run = run_replay(dir, {"--start-play", "0", "--frames", "2500", "--seed", "7"}, script);
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    const std::vector<json>& frames = run.frames;
+
+    int exit = -1;
+    for (size_t f = 1; f < frames.size() && exit < 0; ++f) {
+        if (frames[f]["scene"] != SCENE_PLAY) exit = static_cast<int>(f);
+    }
+    ASSERT_GT(exit, 0) << "the first game never ended";
+    int second = -1;
+    for (size_t f = exit; f < frames.size() && second < 0; ++f) {
+        if (frames[f]["scene"] == SCENE_PLAY) second = static_cast<int>(f);
+    }
+    ASSERT_GT(second, exit) << "no second game began";
+
+    const int left = frames[exit]["gravity_counter"].get<int>();
+    EXPECT_NE(left, 0) << "pick a seed whose first game ends with the count under way";
+    EXPECT_EQ(frames[second]["scene_frame"], 1);
+    EXPECT_EQ(frames[second]["sub_state"], PLAY_READY);
+    EXPECT_EQ(frames[second]["play_time"], 0);
+    EXPECT_EQ(frames[second]["fall_frames"], 0);
+    EXPECT_EQ(frames[second]["gravity_counter"], left);
+    for (const json& cell : frames[second]["board"]) EXPECT_EQ(cell, EMPTY_CELL);
+    // The rules of the second game count on from there: at progress 0 a
+    // count of 31 fires, perhaps long before 31 frames of this game.
+    EXPECT_EQ(frames[second + 1]["gravity_counter"], left + 1 >= 31 ? 0 : left + 1);
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
 bool word_shown_next(const std::vector<json>& frames, size_t f)
 {
     return f + 1 < frames.size() && frames[f]["word"]["length"].get<int>() > 0 && frames[f]["sub_state"] == PLAY_ACTIVE &&
