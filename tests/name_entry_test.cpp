@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <string>
+
+#include "scene_trace.h"
+#include "shell/ranking.h"
+#include "shell/scenes/name_entry.h"
+
+namespace {
+
+// A table that any finished game enters, at place 2.
+RankingTable low_scores_table()
+{
+    const struct {
+        char16_t name[NAME_SLOTS];
+        int32_t score, play_time, progress;
+    } rows[RANKING_SIZE] = {
+        {{u'ち', u'つ', u'て'}, 1000000, 90000, 900},
+        {{u'と', u'な', u'に'}, 900000, 80000, 800},
+        {{u'ぬ', u'ね', u'の'}, -1, 0, 0},
+        {{u'は', u'ひ', u'ふ'}, -2, 0, 0},
+        {{u'へ', u'ほ', u'ま'}, -3, 0, 0},
+    };
+    RankingTable table{};
+    for (int place = 0; place < RANKING_SIZE; ++place) {
+        for (int slot = 0; slot < NAME_SLOTS; ++slot) table.entries[place].name[slot][0] = rows[place].name[slot];
+        table.entries[place].score = rows[place].score;
+        table.entries[place].play_time = rows[place].play_time;
+        table.entries[place].progress = rows[place].progress;
+    }
+    return table;
+}
+
+std::string file_bytes(const RankingTable& table)
+{
+    unsigned char bytes[RANKING_FILE_BYTES];
+    encode_ranking(table, bytes);
+    return std::string(reinterpret_cast<char*>(bytes), RANKING_FILE_BYTES);
+}
+
+std::string frame_span(int first, int last, const std::string& inputs)
+{
+    return std::to_string(first) + " " + std::to_string(last) + " " + inputs + "\n";
+}
+
+// The pixels of a screenshot that are text-bright, in a w x h box at (x, y).
+std::vector<bool> bright_mask(const std::string& png, int x, int y, int w, int h)
+{
+    std::vector<bool> mask;
+    SDL_Surface* loaded = IMG_Load(png.c_str());
+    if (loaded == nullptr) return mask;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (rgba == nullptr) return mask;
+    for (int row = y; row < y + h; ++row) {
+        const auto* line = static_cast<const unsigned char*>(rgba->pixels) + row * rgba->pitch;
+        for (int column = x; column < x + w; ++column) {
+            const unsigned char* p = line + 4 * column;
+            mask.push_back(p[0] >= 160 && p[1] >= 160 && p[2] >= 160);
+        }
+    }
+    SDL_FreeSurface(rgba);
+    return mask;
+}
+
+int count_set(const std::vector<bool>& mask)
+{
+    int count = 0;
+    for (bool set : mask) count += set ? 1 : 0;
+    return count;
+}
+
+class NameEntryAfterAGame : public testing::Test {
+protected:
+    // One game played out without input, then the name entry from the frame
+    // it starts: every run of the suite is the same game (same seed).
+    static void SetUpTestSuite()
+    {
+        const std::string dir = run_folder_with_assets("name-entry-find");
+        write_file(dir + "/savedata", file_bytes(low_scores_table()));
+        const ReplayResult run = run_replay(dir, {"--start-play", "0", "--frames", "9000"});
+        for (size_t frame = 0; frame < run.frames.size(); ++frame) {
+            if (scene_in_frame(run.frames, frame) == SCENE_NAME_ENTRY) {
+                entry_frame = static_cast<int>(frame);
+                break;
+            }
+        }
+        if (entry_frame < 0) return;
+
+        const int e = entry_frame;
+        // ？ by stepping back over the wrap (0, 48, 47); あ by stepping on over
+        // it (48, 0); a third slot taken back; え by a held Right (steps at
+        // counters 1, 12 and 13); う chosen in the same frame as え is confirmed.
+        const std::string script = frame_span(e + 2, e + 2, "LEFT") + frame_span(e + 4, e + 4, "LEFT") +
+                                   frame_span(e + 6, e + 6, "SPACE") + frame_span(e + 8, e + 8, "RIGHT") +
+                                   frame_span(e + 10, e + 10, "RIGHT") + frame_span(e + 12, e + 12, "SPACE") +
+                                   frame_span(e + 14, e + 14, "ESCAPE") + frame_span(e + 16, e + 28, "RIGHT") +
+                                   frame_span(e + 30, e + 30, "SPACE LEFT") + frame_span(e + 34, e + 34, "SPACE") +
+                                   frame_span(e + 40, e + 40, "SPACE LEFT ESCAPE") +
+                                   frame_span(e + 100, e + 100, "SPACE ESCAPE");
+        folder = run_folder_with_assets("name-entry");
+        write_file(folder + "/savedata", file_bytes(low_scores_table()));
+        result = run_replay(folder,
+                            {"--start-play", "0", "--frames", std::to_string(e + 260), "--shot",
+                             std::to_string(e + 64) + "=" + folder + "/entry.png", "--shot",
+                             std::to_string(e + 120) + "=" + folder + "/ranking.png"},
+                            script);
+    }
+
+    void SetUp() override
+    {
+        ASSERT_GE(entry_frame, 0) << "the game never reached the name entry";
+        ASSERT_EQ(result.exit_code, 0) << result.errors;
+        ASSERT_EQ(result.frames.size(), static_cast<size_t>(entry_frame + 260));
+    }
+
+    // The state that frame entry_frame + k left.
+    static const nlohmann::json& after(int k) { return result.frames[entry_frame + k]; }
+
+    static inline int entry_frame = -1;
+    static inline std::string folder;
+    static inline ReplayResult result;
+};
+
+}  // namespace
+
+TEST(NameAlphabet, HoldsTheLettersThenTheTwoMarksAndTheBlank)
+{
+    const struct {
+        int index;
+        char16_t symbol;
+    } cases[] = {{0, u'あ'}, {4, u'お'}, {5, u'か'}, {14, u'そ'}, {45, u'ん'}, {46, u'！'}, {47, u'？'}, {48, u'\u3000'}};
+    for (const auto& c : cases) EXPECT_EQ(NAME_ALPHABET[c.index][0], c.symbol) << "index " << c.index;
+    for (const auto& symbol : NAME_ALPHABET) EXPECT_EQ(symbol[1], 0) << "one unit per symbol";
+}
+
+TEST_F(NameEntryAfterAGame, StartsWithTheMusicAtTheFirstSymbolOfTheFirstSlot)
+{
+    EXPECT_EQ(scene_in_frame(result.frames, entry_frame - 1), SCENE_PLAY);
+    EXPECT_EQ(after(0)["rank_position"], 2);
+    EXPECT_EQ(after(0)["letter_position"], 0);
+    EXPECT_EQ(after(0)["symbol_index"], 0);
+    EXPECT_EQ(after(0)["new_entry"]["name"], "あ");
+    EXPECT_EQ(times_played(after(0), NAME_ENTRY_MUSIC, 3), 1);
+}
+
+TEST_F(NameEntryAfterAGame, TheCursorWrapsBothWaysAndAHoldRepeatsFromCounter12)
+{
+    const struct {
+        int k;
+        int symbol;
+    } cases[] = {
+        {2, 48}, {4, 47}, {8, 48}, {10, 0},
+        {16, 1}, {26, 1}, {27, 2}, {28, 3},  // held Right: counters 1, 11, 12, 13
+        {30, 2}, {40, 2},                    // the finished name takes no input
+    };
+    for (const auto& c : cases) EXPECT_EQ(after(c.k)["symbol_index"], c.symbol) << "entry frame + " << c.k;
+    for (int k : {2, 4, 8, 10, 14, 16, 27, 28, 30}) EXPECT_EQ(times_played(after(k), MOVE_SOUND, 1), 1) << k;
+    EXPECT_EQ(times_played(after(20), MOVE_SOUND), 0) << "no step on counters 2 to 11";
+}
+
+TEST_F(NameEntryAfterAGame, ConfirmsFillTheSlotsAndTheBackStepEmptiesTheSlotLeft)
+{
+    const struct {
+        int k;
+        int letter_position;
+        const char* name;
+    } cases[] = {
+        {6, 1, "？"},      {7, 1, "？？"},    {12, 2, "？あ"},  {13, 2, "？ああ"},
+        {14, 1, "？あ"},   {15, 1, "？あ"},   {29, 1, "？え"},  {30, 2, "？え"},
+        {31, 2, "？えう"}, {34, 3, "？えう"}, {63, 3, "？えう"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(after(c.k)["letter_position"], c.letter_position) << "entry frame + " << c.k;
+        EXPECT_EQ(after(c.k)["new_entry"]["name"], c.name) << "entry frame + " << c.k;
+    }
+    for (int k : {6, 12, 30, 34}) EXPECT_EQ(times_played(after(k), CONFIRM_SOUND, 1), 1) << k;
+    EXPECT_TRUE(after(40)["sounds"].empty()) << "after the third confirm nothing is read";
+}
+
+TEST_F(NameEntryAfterAGame, ThirtyFramesAfterTheThirdConfirmTheEntryIsSavedAtItsPlace)
+{
+    EXPECT_EQ(after(34)["scene_frame"], 1);
+    EXPECT_EQ(after(63)["scene"], SCENE_NAME_ENTRY);
+    EXPECT_EQ(after(64)["scene"], SCENE_RANKING_RESULT);
+    EXPECT_EQ(after(64)["scene_frame"], -9) << "kept: the ranking's first frame does its entry work";
+
+    RankingTable expected = low_scores_table();
+    RankingEntry entry{};
+    entry.name[0][0] = u'？';
+    entry.name[1][0] = u'え';
+    entry.name[2][0] = u'う';
+    entry.score = after(64)["new_entry"]["score"];
+    entry.play_time = after(64)["new_entry"]["play_time"];
+    entry.progress = after(64)["new_entry"]["progress"];
+    insert_ranking_entry(expected, entry, 2);
+    const std::string saved = read_file(folder + "/savedata");
+    EXPECT_EQ(saved.size(), 120u);
+    EXPECT_EQ(saved, file_bytes(expected));
+    EXPECT_EQ(expected.entries[3].name[0][0], u'ぬ') << "the old third place moved down";
+}
+
+TEST_F(NameEntryAfterAGame, TheRankingThatFollowsShows181FramesWithoutInputAndEndsTheMusic)
+{
+    int frames_shown = 0;
+    for (int k = 65; scene_in_frame(result.frames, entry_frame + k) == SCENE_RANKING_RESULT; ++k) ++frames_shown;
+    EXPECT_EQ(frames_shown, 181);
+    EXPECT_EQ(after(100)["scene"], SCENE_RANKING_RESULT) << "Space is ignored";
+    EXPECT_TRUE(after(100)["run_flag"].get<bool>()) << "Escape is ignored";
+    EXPECT_TRUE(after(100)["sounds"].empty());
+    const nlohmann::json& last = after(65 + 180);
+    EXPECT_EQ(last["scene"], SCENE_LOGO);
+    EXPECT_TRUE(was_stopped(last, NAME_ENTRY_MUSIC));
+    for (int k = 65; k < 65 + 180; ++k) ASSERT_TRUE(after(k)["stopped"].empty()) << "the music plays on";
+}
+
+TEST_F(NameEntryAfterAGame, TheRankingScreenShowsTheEnteredNameInItsPlace)
+{
+    // Both screens draw the name at size 72 from x 165: the entry screen at
+    // y 125, the ranking's third place at y 279.
+    const std::vector<bool> entered = bright_mask(folder + "/entry.png", 165, 125, 216, 78);
+    const std::vector<bool> ranked = bright_mask(folder + "/ranking.png", 165, 279, 216, 78);
+    ASSERT_FALSE(entered.empty()) << IMG_GetError();
+    ASSERT_FALSE(ranked.empty()) << IMG_GetError();
+    EXPECT_GT(count_set(entered), 300) << "the entry screen shows a name";
+    int differing = 0;
+    for (size_t i = 0; i < entered.size(); ++i) differing += entered[i] != ranked[i] ? 1 : 0;
+    EXPECT_LT(differing, count_set(entered) / 20) << "the ranking shows the same three symbols";
+}

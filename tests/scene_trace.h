@@ -1,0 +1,67 @@
+// Reading scenes and sounds out of a replay trace. Each trace line is the
+// state a frame left; the scene that ran in frame f is the one frame f - 1
+// left (the logo for frame 0).
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/game_state.h"
+#include "support/replay_run.h"
+
+// First frames of the attract cycle without input.
+constexpr int CYCLE_TITLE_FIRST = 121;
+constexpr int CYCLE_DEMO_FIRST = 363;
+constexpr int CYCLE_RANKING_FIRST = 1294;
+constexpr int CYCLE_LENGTH = 1475;
+
+const char CONFIRM_SOUND[] = "Assets\\Voice\\2_1.wav";
+const char MOVE_SOUND[] = "Assets\\Voice\\2_0.wav";
+const char MENU_MUSIC[] = "Assets\\Music\\2.mp3";
+const char NAME_ENTRY_MUSIC[] = "Assets\\Music\\40.mp3";
+
+inline int scene_in_frame(const std::vector<nlohmann::json>& frames, size_t frame)
+{
+    return frame == 0 ? SCENE_LOGO : frames[frame - 1]["scene"].get<int>();
+}
+
+// (scene, frames) for each stretch of frames that one scene ran.
+inline std::vector<std::pair<int, int>> scene_runs(const std::vector<nlohmann::json>& frames)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (size_t frame = 0; frame < frames.size(); ++frame) {
+        const int scene = scene_in_frame(frames, frame);
+        if (runs.empty() || runs.back().first != scene) runs.push_back({scene, 0});
+        runs.back().second += 1;
+    }
+    return runs;
+}
+
+// How often the frame started the sound (with that play type, or any when 0).
+inline int times_played(const nlohmann::json& frame, const std::string& file, int type = 0)
+{
+    int count = 0;
+    for (const nlohmann::json& sound : frame["sounds"]) {
+        if (sound["file"] == file && (type == 0 || sound["type"] == type)) ++count;
+    }
+    return count;
+}
+
+inline bool was_stopped(const nlohmann::json& frame, const std::string& file)
+{
+    for (const nlohmann::json& stopped : frame["stopped"]) {
+        if (stopped == file) return true;
+    }
+    return false;
+}
+
+// A run folder with the game's assets, so that sounds load and play.
+inline std::string run_folder_with_assets(const std::string& name)
+{
+    const std::string dir = make_run_folder(name);
+    link_game_files(dir, true, false);
+    return dir;
+}
