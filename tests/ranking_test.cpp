@@ -59,18 +59,20 @@ TEST_F(RankingFile, ShortEmptyAndLongFilesReplaceOnlyTheBytesTheyHold)
     std::string bytes = default_bytes();
     bytes[0] = 0x93;  // first symbol of entry 0 becomes U+3093
     bytes[24] = 0x93;  // first symbol of entry 1
-    bytes[28] = 0x93;  // second symbol of entry 1: beyond a 30-byte file
+    bytes[28] = 0x93;  // second symbol of entry 1: the last unit of a 30-byte file
+    bytes[32] = 0x93;  // third symbol of entry 1: beyond it
     struct Case {
         const char* name;
         std::string file;
         char16_t entry0_symbol;
         char16_t entry1_first;
         char16_t entry1_second;
+        char16_t entry1_third;
     };
     const Case cases[] = {
-        {"empty", "", u'あ', u'え', u'お'},
-        {"30 bytes", bytes.substr(0, 30), u'ん', u'ん', u'お'},
-        {"longer", bytes + std::string(50, '\x7f'), u'ん', u'ん', u'ん'},
+        {"empty", "", u'あ', u'え', u'お', u'か'},
+        {"30 bytes", bytes.substr(0, 30), u'ん', u'ん', u'ん', u'か'},
+        {"longer", bytes + std::string(50, '\x7f'), u'ん', u'ん', u'ん', u'ん'},
     };
     for (const Case& c : cases) {
         write_file("savedata", c.file);
@@ -79,6 +81,7 @@ TEST_F(RankingFile, ShortEmptyAndLongFilesReplaceOnlyTheBytesTheyHold)
         EXPECT_EQ(table.entries[0].name[0][0], c.entry0_symbol) << c.name;
         EXPECT_EQ(table.entries[1].name[0][0], c.entry1_first) << c.name;
         EXPECT_EQ(table.entries[1].name[1][0], c.entry1_second) << c.name;
+        EXPECT_EQ(table.entries[1].name[2][0], c.entry1_third) << c.name;
         EXPECT_EQ(table.entries[1].score, 4000) << c.name;
         EXPECT_EQ(read_file("savedata"), c.file) << c.name << ": start-up never rewrites a file it read";
     }
