@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <SDL_image.h>
+#include <sqlite3.h>
 
 #include <string>
 
@@ -38,6 +39,25 @@ std::string file_bytes(const RankingTable& table)
     unsigned char bytes[RANKING_FILE_BYTES];
     encode_ranking(table, bytes);
     return std::string(reinterpret_cast<char*>(bytes), RANKING_FILE_BYTES);
+}
+
+// A dictionary that knows no word: the game tops out soon, with no erasing
+// and no lookup errors over the screen.
+void write_empty_dictionary(const std::string& dir)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open((dir + "/Orvalis.db").c_str(), &db) == SQLITE_OK) {
+        sqlite3_exec(db, "CREATE TABLE list (key TEXT COLLATE NOCASE PRIMARY KEY, word TEXT)", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+
+std::string prepared_folder(const std::string& name)
+{
+    const std::string dir = run_folder_with_assets(name);
+    write_empty_dictionary(dir);
+    write_file(dir + "/savedata", file_bytes(low_scores_table()));
+    return dir;
 }
 
 std::string frame_span(int first, int last, const std::string& inputs)
@@ -78,9 +98,7 @@ protected:
     // it starts: every run of the suite is the same game (same seed).
     static void SetUpTestSuite()
     {
-        const std::string dir = run_folder_with_assets("name-entry-find");
-        write_file(dir + "/savedata", file_bytes(low_scores_table()));
-        const ReplayResult run = run_replay(dir, {"--start-play", "0", "--frames", "9000"});
+        const ReplayResult run = run_replay(prepared_folder("name-entry-find"), {"--start-play", "0", "--frames", "3000"});
         for (size_t frame = 0; frame < run.frames.size(); ++frame) {
             if (scene_in_frame(run.frames, frame) == SCENE_NAME_ENTRY) {
                 entry_frame = static_cast<int>(frame);
@@ -100,8 +118,7 @@ protected:
                                    frame_span(e + 30, e + 30, "SPACE LEFT") + frame_span(e + 34, e + 34, "SPACE") +
                                    frame_span(e + 40, e + 40, "SPACE LEFT ESCAPE") +
                                    frame_span(e + 100, e + 100, "SPACE ESCAPE");
-        folder = run_folder_with_assets("name-entry");
-        write_file(folder + "/savedata", file_bytes(low_scores_table()));
+        folder = prepared_folder("name-entry");
         result = run_replay(folder,
                             {"--start-play", "0", "--frames", std::to_string(e + 260), "--shot",
                              std::to_string(e + 64) + "=" + folder + "/entry.png", "--shot",
@@ -136,51 +153,53 @@ TEST(NameAlphabet, HoldsTheLettersThenTheTwoMarksAndTheBlank)
     for (const auto& symbol : NAME_ALPHABET) EXPECT_EQ(symbol[1], 0) << "one unit per symbol";
 }
 
-TEST_F(NameEntryAfterAGame, StartsWithTheMusicAtTheFirstSymbolOfTheFirstSlot)
+// ctest runs every test in a process of its own, and each replays the game:
+// so the name entry's steps are checked in three tests rather than many.
+TEST_F(NameEntryAfterAGame, TheCursorWrapsAndRepeatsAndConfirmsAndBackStepsFillTheSlots)
 {
     EXPECT_EQ(scene_in_frame(result.frames, entry_frame - 1), SCENE_PLAY);
     EXPECT_EQ(after(0)["rank_position"], 2);
-    EXPECT_EQ(after(0)["letter_position"], 0);
-    EXPECT_EQ(after(0)["symbol_index"], 0);
-    EXPECT_EQ(after(0)["new_entry"]["name"], "あ");
     EXPECT_EQ(times_played(after(0), NAME_ENTRY_MUSIC, 3), 1);
-}
 
-TEST_F(NameEntryAfterAGame, TheCursorWrapsBothWaysAndAHoldRepeatsFromCounter12)
-{
     const struct {
         int k;
         int symbol;
-    } cases[] = {
-        {2, 48}, {4, 47}, {8, 48}, {10, 0},
-        {16, 1}, {26, 1}, {27, 2}, {28, 3},  // held Right: counters 1, 11, 12, 13
-        {30, 2}, {40, 2},                    // the finished name takes no input
-    };
-    for (const auto& c : cases) EXPECT_EQ(after(c.k)["symbol_index"], c.symbol) << "entry frame + " << c.k;
-    for (int k : {2, 4, 8, 10, 14, 16, 27, 28, 30}) EXPECT_EQ(times_played(after(k), MOVE_SOUND, 1), 1) << k;
-    EXPECT_EQ(times_played(after(20), MOVE_SOUND), 0) << "no step on counters 2 to 11";
-}
-
-TEST_F(NameEntryAfterAGame, ConfirmsFillTheSlotsAndTheBackStepEmptiesTheSlotLeft)
-{
-    const struct {
-        int k;
         int letter_position;
         const char* name;
-    } cases[] = {
-        {6, 1, "？"},      {7, 1, "？？"},    {12, 2, "？あ"},  {13, 2, "？ああ"},
-        {14, 1, "？あ"},   {15, 1, "？あ"},   {29, 1, "？え"},  {30, 2, "？え"},
-        {31, 2, "？えう"}, {34, 3, "？えう"}, {63, 3, "？えう"},
+    } steps[] = {
+        {0, 0, 0, "あ"},
+        {2, 48, 0, "あ"},       // Left from あ wraps to the blank
+        {4, 47, 0, "\u3000"},  // and on to ？
+        {6, 47, 1, "？"},       // confirmed; the next slot fills from the next frame
+        {7, 47, 1, "？？"},
+        {8, 48, 1, "？？"},
+        {10, 0, 1, "？\u3000"}, // Right from the blank wraps to あ
+        {12, 0, 2, "？あ"},
+        {13, 0, 2, "？ああ"},
+        {14, 0, 1, "？あ"},     // back: the third slot empties, the cursor stays
+        {16, 1, 1, "？あ"},     // Right held from here: counter 1 steps,
+        {26, 1, 1, "？い"},     // 2 to 11 do not,
+        {27, 2, 1, "？い"},     // 12 and 13 do
+        {28, 3, 1, "？う"},
+        {29, 3, 1, "？え"},
+        {30, 2, 2, "？え"},     // confirm stores え; Left in that frame moves on for the next slot
+        {31, 2, 2, "？えう"},
+        {34, 2, 3, "？えう"},
+        {40, 2, 3, "？えう"},   // finished: Space, Left and Escape do nothing
+        {63, 2, 3, "？えう"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(after(c.k)["letter_position"], c.letter_position) << "entry frame + " << c.k;
-        EXPECT_EQ(after(c.k)["new_entry"]["name"], c.name) << "entry frame + " << c.k;
+    for (const auto& step : steps) {
+        EXPECT_EQ(after(step.k)["symbol_index"], step.symbol) << "entry frame + " << step.k;
+        EXPECT_EQ(after(step.k)["letter_position"], step.letter_position) << "entry frame + " << step.k;
+        EXPECT_EQ(after(step.k)["new_entry"]["name"], step.name) << "entry frame + " << step.k;
     }
+    for (int k : {2, 4, 8, 10, 14, 16, 27, 28, 30}) EXPECT_EQ(times_played(after(k), MOVE_SOUND, 1), 1) << k;
+    EXPECT_EQ(times_played(after(20), MOVE_SOUND), 0) << "no step on counters 2 to 11";
     for (int k : {6, 12, 30, 34}) EXPECT_EQ(times_played(after(k), CONFIRM_SOUND, 1), 1) << k;
-    EXPECT_TRUE(after(40)["sounds"].empty()) << "after the third confirm nothing is read";
+    EXPECT_TRUE(after(40)["sounds"].empty());
 }
 
-TEST_F(NameEntryAfterAGame, ThirtyFramesAfterTheThirdConfirmTheEntryIsSavedAtItsPlace)
+TEST_F(NameEntryAfterAGame, ThirtyFramesAfterTheThirdConfirmTheEntryIsSavedAndTheRankingShows181Frames)
 {
     EXPECT_EQ(after(34)["scene_frame"], 1);
     EXPECT_EQ(after(63)["scene"], SCENE_NAME_ENTRY);
@@ -195,25 +214,22 @@ TEST_F(NameEntryAfterAGame, ThirtyFramesAfterTheThirdConfirmTheEntryIsSavedAtIts
     entry.score = after(64)["new_entry"]["score"];
     entry.play_time = after(64)["new_entry"]["play_time"];
     entry.progress = after(64)["new_entry"]["progress"];
+    EXPECT_EQ(entry.score, result.frames[entry_frame - 1]["score"]) << "the game's own score";
     insert_ranking_entry(expected, entry, 2);
     const std::string saved = read_file(folder + "/savedata");
     EXPECT_EQ(saved.size(), 120u);
-    EXPECT_EQ(saved, file_bytes(expected));
-    EXPECT_EQ(expected.entries[3].name[0][0], u'ぬ') << "the old third place moved down";
-}
+    EXPECT_EQ(saved, file_bytes(expected)) << "new entry at place 2, the places below moved down one";
 
-TEST_F(NameEntryAfterAGame, TheRankingThatFollowsShows181FramesWithoutInputAndEndsTheMusic)
-{
     int frames_shown = 0;
     for (int k = 65; scene_in_frame(result.frames, entry_frame + k) == SCENE_RANKING_RESULT; ++k) ++frames_shown;
     EXPECT_EQ(frames_shown, 181);
     EXPECT_EQ(after(100)["scene"], SCENE_RANKING_RESULT) << "Space is ignored";
     EXPECT_TRUE(after(100)["run_flag"].get<bool>()) << "Escape is ignored";
     EXPECT_TRUE(after(100)["sounds"].empty());
+    for (int k = 65; k < 65 + 180; ++k) ASSERT_TRUE(after(k)["stopped"].empty()) << "the music plays on";
     const nlohmann::json& last = after(65 + 180);
     EXPECT_EQ(last["scene"], SCENE_LOGO);
     EXPECT_TRUE(was_stopped(last, NAME_ENTRY_MUSIC));
-    for (int k = 65; k < 65 + 180; ++k) ASSERT_TRUE(after(k)["stopped"].empty()) << "the music plays on";
 }
 
 TEST_F(NameEntryAfterAGame, TheRankingScreenShowsTheEnteredNameInItsPlace)
