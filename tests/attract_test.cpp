@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <map>
 #include <string>
 
 #include "scene_trace.h"
@@ -206,4 +209,105 @@ TEST(DifficultyMenu, AChoiceInTheEntryFrameStartsAndStopsTheMusicThere)
     EXPECT_EQ(entry["difficulty"], 1);
     EXPECT_EQ(times_played(entry, MENU_MUSIC, 3), 1);
     EXPECT_TRUE(was_stopped(entry, MENU_MUSIC));
+}
+
+namespace {
+
+// Mean of red, green and blue over the rows [top, bottom) of the picture.
+double mean_brightness(const Picture& picture, int top, int bottom)
+{
+    double sum = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* p = picture.at(x, y);
+            sum += p[0] + p[1] + p[2];
+        }
+    }
+    return sum / (3.0 * picture.width * (bottom - top));
+}
+
+// The box of pixels that are not black: {left, top, right, bottom}, or all -1.
+std::vector<int> lit_box(const Picture& picture)
+{
+    std::vector<int> box = {-1, -1, -1, -1};
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* p = picture.at(x, y);
+            if (p[0] + p[1] + p[2] == 0) continue;
+            if (box[0] < 0 || x < box[0]) box[0] = x;
+            if (box[1] < 0) box[1] = y;
+            box[2] = std::max(box[2], x + 1);
+            box[3] = y + 1;
+        }
+    }
+    return box;
+}
+
+}  // namespace
+
+// The logo's frame f is its t = f: the entry frame counts as frame 0.
+TEST(LogoScreen, ShowsThePromptAloneThenFadesTheLogoInAndOut)
+{
+    const std::string dir = run_folder_with_assets("logo-pictures");
+    const int frames[] = {15, 16, 30, 37, 44, 60, 110, 119, 120};
+    std::vector<std::string> args = {"--frames", "122"};
+    for (int frame : frames) {
+        args.push_back("--shot");
+        args.push_back(std::to_string(frame) + "=" + dir + "/" + std::to_string(frame) + ".png");
+    }
+    const ReplayResult run = run_replay(dir, args);
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    std::map<int, Picture> shot;
+    for (int frame : frames) {
+        shot[frame] = load_picture(dir + "/" + std::to_string(frame) + ".png");
+        ASSERT_EQ(shot[frame].width, 720) << "frame " << frame;
+    }
+
+    EXPECT_EQ(lit_box(shot[15]), (std::vector<int>{-1, -1, -1, -1})) << "t 15: nothing";
+    const std::vector<int> prompt = lit_box(shot[16]);
+    EXPECT_GE(prompt[0], 10);
+    EXPECT_GE(prompt[1], 290);
+    EXPECT_LE(prompt[2], 710);
+    EXPECT_LE(prompt[3], 340) << "t 16: the prompt alone, inside its rectangle";
+    EXPECT_EQ(lit_box(shot[120]), (std::vector<int>{-1, -1, -1, -1})) << "t 120: nothing";
+
+    // Above the prompt the logo shows at opacity 17 (t - 30) and 17 (120 - t).
+    const double full = mean_brightness(shot[60], 0, 280);
+    ASSERT_GT(full, 5.0) << "the logo image is drawn";
+    const struct {
+        int t;
+        double opacity;
+    } fades[] = {{30, 0}, {37, 119}, {44, 238}, {110, 170}, {119, 17}};
+    for (const auto& fade : fades) {
+        EXPECT_NEAR(mean_brightness(shot[fade.t], 0, 280) / full, fade.opacity / 255, 0.03) << "t " << fade.t;
+    }
+}
+
+TEST(TitleScreen, CentresTheVersionTextAtTheFoot)
+{
+    const std::string dir = run_folder_with_assets("title-picture");
+    const int frame = CYCLE_TITLE_FIRST + 60;
+    const ReplayResult run =
+        run_replay(dir, {"--frames", std::to_string(frame + 1), "--shot", std::to_string(frame) + "=" + dir + "/title.png"});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    const Picture shot = load_picture(dir + "/title.png");
+    const Picture title = load_picture(dir + "/Assets/Image/Title.png");
+    ASSERT_EQ(shot.width, 720);
+    ASSERT_EQ(title.width, 720);
+
+    // Where the screen differs from the title image below y 440, the text is.
+    int left = -1, right = -1, top = -1;
+    for (int y = 440; y < 480; ++y) {
+        for (int x = 0; x < 720; ++x) {
+            const unsigned char* a = shot.at(x, y);
+            const unsigned char* b = title.at(x, y);
+            if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) < 30) continue;
+            if (left < 0 || x < left) left = x;
+            right = std::max(right, x + 1);
+            if (top < 0) top = y;
+        }
+    }
+    ASSERT_GE(left, 0) << "no version text";
+    EXPECT_GE(top, 450);
+    EXPECT_NEAR((left + right) / 2.0, 360.0, 3.0) << "from " << left << " to " << right;
 }

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <SDL_image.h>
 #include <sqlite3.h>
 
 #include <string>
@@ -66,22 +65,16 @@ std::string frame_span(int first, int last, const std::string& inputs)
 }
 
 // The pixels of a screenshot that are text-bright, in a w x h box at (x, y).
-std::vector<bool> bright_mask(const std::string& png, int x, int y, int w, int h)
+std::vector<bool> bright_mask(const Picture& picture, int x, int y, int w, int h)
 {
     std::vector<bool> mask;
-    SDL_Surface* loaded = IMG_Load(png.c_str());
-    if (loaded == nullptr) return mask;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (rgba == nullptr) return mask;
+    if (picture.rgba.empty()) return mask;
     for (int row = y; row < y + h; ++row) {
-        const auto* line = static_cast<const unsigned char*>(rgba->pixels) + row * rgba->pitch;
         for (int column = x; column < x + w; ++column) {
-            const unsigned char* p = line + 4 * column;
+            const unsigned char* p = picture.at(column, row);
             mask.push_back(p[0] >= 160 && p[1] >= 160 && p[2] >= 160);
         }
     }
-    SDL_FreeSurface(rgba);
     return mask;
 }
 
@@ -236,8 +229,8 @@ TEST_F(NameEntryAfterAGame, TheRankingScreenShowsTheEnteredNameInItsPlace)
 {
     // Both screens draw the name at size 72 from x 165: the entry screen at
     // y 125, the ranking's third place at y 279.
-    const std::vector<bool> entered = bright_mask(folder + "/entry.png", 165, 125, 216, 78);
-    const std::vector<bool> ranked = bright_mask(folder + "/ranking.png", 165, 279, 216, 78);
+    const std::vector<bool> entered = bright_mask(load_picture(folder + "/entry.png"), 165, 125, 216, 78);
+    const std::vector<bool> ranked = bright_mask(load_picture(folder + "/ranking.png"), 165, 279, 216, 78);
     ASSERT_FALSE(entered.empty()) << IMG_GetError();
     ASSERT_FALSE(ranked.empty()) << IMG_GetError();
     EXPECT_GT(count_set(entered), 300) << "the entry screen shows a name";
