@@ -311,3 +311,30 @@ TEST(TitleScreen, CentresTheVersionTextAtTheFoot)
     EXPECT_GE(top, 450);
     EXPECT_NEAR((left + right) / 2.0, 360.0, 3.0) << "from " << left << " to " << right;
 }
+
+// After a game `music` holds the play music: the attract ranking stops it
+// when its time runs out, but not when it is left by a confirmation.
+TEST(RankingScreen, StopsTheMusicWhenItsTimeRunsOutButNotOnAConfirmation)
+{
+    const std::string first_dir = run_folder_with_assets("ranking-music");
+    const ReplayResult first = run_replay(first_dir, {"--start-play", "0", "--frames", "3500"});
+    ASSERT_EQ(first.exit_code, 0) << first.errors;
+    int ranking_first = -1;
+    for (size_t frame = 1; frame < first.frames.size(); ++frame) {
+        if (scene_in_frame(first.frames, frame) == SCENE_RANKING) {
+            ranking_first = static_cast<int>(frame);
+            break;
+        }
+    }
+    ASSERT_GT(ranking_first, 0) << "the game and an attract cycle after it fit in 3500 frames";
+    const int last = ranking_first + 180;
+    EXPECT_EQ(first.frames[last]["scene"], SCENE_LOGO);
+    EXPECT_TRUE(was_stopped(first.frames[last], "Assets\\Music\\20.mp3"));
+
+    const std::string second_dir = run_folder_with_assets("ranking-music-confirm");
+    const ReplayResult second = run_replay(second_dir, {"--start-play", "0", "--frames", std::to_string(last + 1)},
+                                           space_on(last));
+    ASSERT_EQ(second.exit_code, 0) << second.errors;
+    EXPECT_EQ(second.frames[last]["scene"], SCENE_DIFFICULTY);
+    EXPECT_TRUE(second.frames[last]["stopped"].empty());
+}
