@@ -314,7 +314,7 @@ TEST(TitleScreen, CentresTheVersionTextAtTheFoot)
 
 // After a game `music` holds the play music: the attract ranking stops it
 // when its time runs out, but not when it is left by a confirmation.
-TEST(RankingScreen, StopsTheMusicWhenItsTimeRunsOutButNotOnAConfirmation)
+TEST(AttractRanking, StopsTheMusicWhenItsTimeRunsOutButNotOnAConfirmation)
 {
     const std::string first_dir = run_folder_with_assets("ranking-music");
     const ReplayResult first = run_replay(first_dir, {"--start-play", "0", "--frames", "3500"});
@@ -337,4 +337,30 @@ TEST(RankingScreen, StopsTheMusicWhenItsTimeRunsOutButNotOnAConfirmation)
     ASSERT_EQ(second.exit_code, 0) << second.errors;
     EXPECT_EQ(second.frames[last]["scene"], SCENE_DIFFICULTY);
     EXPECT_TRUE(second.frames[last]["stopped"].empty());
+}
+
+TEST(DifficultyMenu, DrawsTheChosenButtonOpaqueAndItsTagInThePanel)
+{
+    const std::string dir = run_folder_with_assets("menu-pictures");
+    const ReplayResult run = run_replay(
+        dir, {"--frames", "30", "--shot", "15=" + dir + "/level0.png", "--shot", "25=" + dir + "/level2.png"},
+        "10 10 SPACE\n20 20 DOWN\n22 22 DOWN\n");
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    const Picture sheet = load_picture(dir + "/Assets/Image/GameUIMap.png");
+    ASSERT_FALSE(sheet.rgba.empty());
+    for (int level : {0, 2}) {
+        const Picture shot = load_picture(dir + "/level" + std::to_string(level) + ".png");
+        ASSERT_EQ(shot.width, 720);
+        EXPECT_GT(region_shown(shot, 177, 90, sheet, 0, 220, 226, 38), 0.99) << "heading";
+        EXPECT_GT(region_shown(shot, 177, 375, sheet, 0, 340, 226, 12), 0.99) << "bottom strip";
+        EXPECT_GT(region_shown(shot, 232, 351, sheet, 0, 279 + 20 * level, 55, 18), 0.99) << "tag of level " << level;
+        for (int button = 0; button < 3; ++button) {
+            const double shown = region_shown(shot, 208, 150 + 60 * button, sheet, 230, 219 + 40 * button, 164, 38);
+            if (button == level) {
+                EXPECT_GT(shown, 0.99) << "level " << level << ": its own button opaque";
+            } else {
+                EXPECT_LT(shown, 0.5) << "level " << level << ": button " << button << " dimmed";
+            }
+        }
+    }
 }

@@ -135,3 +135,52 @@ TEST(DemonstrationExit, EscapeOnItsLastFrameStillLeavesForTheRanking)
     EXPECT_EQ(run.frames[last]["scene"], SCENE_RANKING);
     EXPECT_FALSE(run.frames[last]["run_flag"].get<bool>());
 }
+
+TEST(DemonstrationPictures, CaptionRowsLabelsAndPromptFollowTheFrame)
+{
+    const int shots[] = {0, 20, 89, 90, 269, 270, 420, 509, 510, 719, 720, 809, 810, 930};
+    const std::string dir = run_folder_with_assets("demo-pictures");
+    std::vector<std::string> args = {"--frames", std::to_string(CYCLE_RANKING_FIRST)};
+    for (int n : shots) {
+        args.push_back("--shot");
+        args.push_back(std::to_string(CYCLE_DEMO_FIRST + n) + "=" + dir + "/" + std::to_string(n) + ".png");
+    }
+    const ReplayResult run = run_replay(dir, args);
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    const Picture demo_sheet = load_picture(dir + "/Assets/Image/DemoUIMap.png");
+    const Picture game_sheet = load_picture(dir + "/Assets/Image/GameUIMap.png");
+    ASSERT_FALSE(demo_sheet.rgba.empty());
+    ASSERT_FALSE(game_sheet.rgba.empty());
+
+    // Source y of the caption rows at destination y 150, 189 and 228; 0 for none.
+    const struct {
+        int n;
+        int captions[3];
+        bool block_mode;
+        bool game_over;
+        bool prompt;  // n mod 30 above 15
+    } cases[] = {
+        {0, {0, 592, 0}, false, false, false},        {20, {0, 592, 0}, false, false, true},
+        {89, {0, 592, 0}, false, false, true},       {90, {622, 652, 682}, false, false, false},
+        {269, {622, 652, 682}, false, false, true},  {270, {892, 922, 952}, false, false, false},
+        {420, {982, 1012, 1042}, false, false, false}, {509, {982, 1012, 1042}, false, false, true},
+        {510, {712, 742, 772}, true, false, false},   {719, {712, 742, 772}, true, false, true},
+        {720, {802, 832, 862}, true, false, false},   {809, {802, 832, 862}, true, false, true},
+        {810, {802, 832, 862}, true, true, false},    {930, {802, 832, 862}, true, true, false},
+    };
+    const int caption_y[3] = {150, 189, 228};
+    for (const auto& c : cases) {
+        const Picture shot = load_picture(dir + "/" + std::to_string(c.n) + ".png");
+        ASSERT_EQ(shot.width, 720) << "frame " << c.n;
+        for (int row = 0; row < 3; ++row) {
+            if (c.captions[row] == 0) continue;
+            EXPECT_GT(region_shown(shot, 448, caption_y[row], demo_sheet, 339, c.captions[row], 235, 28), 0.99)
+                << "frame " << c.n << ", caption row at y " << caption_y[row];
+        }
+        const int label_y = c.block_mode ? 132 : 92;
+        EXPECT_GT(region_shown(shot, 16, 60, game_sheet, 0, label_y, 100, 40), 0.99) << "frame " << c.n << ", mode label";
+        EXPECT_EQ(region_shown(shot, 158, 215, game_sheet, 114, 92, 264, 40) > 0.99, c.game_over)
+            << "frame " << c.n << ", game-over label";
+        EXPECT_EQ(region_shown(shot, 10, 290, demo_sheet, 0, 0, 700, 50) > 0.99, c.prompt) << "frame " << c.n << ", prompt";
+    }
+}

@@ -225,7 +225,7 @@ TEST_F(NameEntryAfterAGame, ThirtyFramesAfterTheThirdConfirmTheEntryIsSavedAndTh
     EXPECT_TRUE(was_stopped(last, NAME_ENTRY_MUSIC));
 }
 
-TEST_F(NameEntryAfterAGame, TheRankingScreenShowsTheEnteredNameInItsPlace)
+TEST_F(NameEntryAfterAGame, TheScreensShowTheirSheetPiecesAndTheRankingShowsTheEnteredName)
 {
     // Both screens draw the name at size 72 from x 165: the entry screen at
     // y 125, the ranking's third place at y 279.
@@ -237,4 +237,16 @@ TEST_F(NameEntryAfterAGame, TheRankingScreenShowsTheEnteredNameInItsPlace)
     int differing = 0;
     for (size_t i = 0; i < entered.size(); ++i) differing += entered[i] != ranked[i] ? 1 : 0;
     EXPECT_LT(differing, count_set(entered) / 20) << "the ranking shows the same three symbols";
+
+    const Picture sheet = load_picture(folder + "/Assets/Image/DemoUIMap.png");
+    const Picture entry_screen = load_picture(folder + "/entry.png");
+    const Picture ranking_screen = load_picture(folder + "/ranking.png");
+    ASSERT_FALSE(sheet.rgba.empty());
+    EXPECT_GT(region_shown(entry_screen, 20, 15, sheet, 0, 235, 400, 70), 0.99) << "entry: title label";
+    EXPECT_GT(region_shown(entry_screen, 25, 100, sheet, 220, 50, 110, 110), 0.99) << "entry: badge of place 2";
+    EXPECT_GT(region_shown(entry_screen, 10, 420, sheet, 0, 490, 700, 40), 0.99) << "entry: help line";
+    EXPECT_GT(region_shown(ranking_screen, 20, 15, sheet, 0, 165, 400, 70), 0.99) << "ranking: heading";
+    // Each badge is drawn over the one above it: the last shows whole, the first down to the second.
+    EXPECT_GT(region_shown(ranking_screen, 20, 385, sheet, 440, 50, 110, 110), 0.99) << "ranking: badge of place 4";
+    EXPECT_GT(region_shown(ranking_screen, 20, 95, sheet, 0, 50, 110, 90), 0.99) << "ranking: badge of place 0";
 }

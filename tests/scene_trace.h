@@ -3,6 +3,7 @@
 // left (the logo for frame 0).
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -84,6 +85,26 @@ inline Picture load_picture(const std::string& path)
     }
     SDL_FreeSurface(converted);
     return picture;
+}
+
+// Of the opaque pixels of a w x h sheet region at (sx, sy), the share that
+// the screen shows unchanged at (x, y): 1 where the region is drawn there.
+inline double region_shown(const Picture& screen, int x, int y, const Picture& sheet, int sx, int sy, int w, int h)
+{
+    int opaque = 0;
+    int same = 0;
+    for (int row = 0; row < h; ++row) {
+        for (int column = 0; column < w; ++column) {
+            const unsigned char* source = sheet.at(sx + column, sy + row);
+            if (source[3] != 255) continue;
+            ++opaque;
+            const unsigned char* shown = screen.at(x + column, y + row);
+            int difference = 0;
+            for (int channel = 0; channel < 3; ++channel) difference += std::abs(shown[channel] - source[channel]);
+            if (difference <= 6) ++same;
+        }
+    }
+    return opaque == 0 ? 0.0 : static_cast<double>(same) / opaque;
 }
 
 // A run folder with the game's assets, so that sounds load and play.
