@@ -20,6 +20,8 @@ void run_play_scene(GameState& state);
 // Called by the loop after its advance of scene_frame whenever the scene is
 // then SCENE_PLAY: READY and GO timers, play time and the score tick.
 void advance_play_sub_state(GameState& state);
+// The switch to the danger music and back, by the top three board rows.
+void update_music_phase(GameState& state);
 
 // The name entry after a ranked game.
 void run_name_entry_scene(GameState& state);

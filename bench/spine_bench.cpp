@@ -1,0 +1,92 @@
+// Start-up to the first present, and the work of an idle frame (the loop
+// with a scene that draws nothing), on the headless platform.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <vector>
+
+#include <unistd.h>
+
+#include "platform/replay_hooks.h"
+#include "shell/frame_loop.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Measure {
+    Clock::time_point started;
+    double startup_us = 0;
+    int32_t idle_scene = -1;
+    std::vector<double> frame_us;
+};
+
+void no_input(int, ReplayInput* input, void*)
+{
+    *input = ReplayInput{};
+}
+
+void before_loop(GameState& state, void* context)
+{
+    Measure& measure = *static_cast<Measure*>(context);
+    measure.startup_us = std::chrono::duration<double, std::micro>(Clock::now() - measure.started).count();
+    if (measure.idle_scene >= 0) state.scene = measure.idle_scene;
+}
+
+void after_frame(const GameState&, void* context)
+{
+    static_cast<Measure*>(context)->frame_us.push_back(static_cast<double>(replay_frame_work_us()));
+}
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    return values[static_cast<size_t>(share * (values.size() - 1))];
+}
+
+Measure run_game(int frames, int32_t idle_scene)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("orvalis-bench-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path game = ORVALIS_GAME_DIR;
+    if (std::filesystem::exists(game / "Assets")) std::filesystem::create_directory_symlink(game / "Assets", dir / "Assets");
+    if (std::filesystem::exists(game / "Orvalis.db")) std::filesystem::copy_file(game / "Orvalis.db", dir / "Orvalis.db");
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+
+    Measure measure;
+    measure.idle_scene = idle_scene;
+    replay_configure(ReplayConfig{0, false, frames, no_input, nullptr});
+    measure.started = Clock::now();
+    game_main_with_hooks(FrameHooks{before_loop, after_frame, &measure});
+
+    std::filesystem::current_path(here);
+    std::filesystem::remove_all(dir);
+    return measure;
+}
+
+void BM_StartupToFirstPresent(benchmark::State& state)
+{
+    std::vector<double> startups;
+    for (auto _ : state) startups.push_back(run_game(1, -1).startup_us);
+    state.counters["median_ms"] = percentile(startups, 0.5) / 1000.0;
+}
+BENCHMARK(BM_StartupToFirstPresent)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+void BM_IdleFrameWork(benchmark::State& state)
+{
+    Measure measure;
+    for (auto _ : state) measure = run_game(3000, 99);
+    state.counters["median_us"] = percentile(measure.frame_us, 0.5);
+    state.counters["p99_us"] = percentile(measure.frame_us, 0.99);
+    state.counters["p99_share_of_frame_pct"] = percentile(measure.frame_us, 0.99) / 33333.0 * 100.0;
+}
+BENCHMARK(BM_IdleFrameWork)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
