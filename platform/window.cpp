@@ -144,8 +144,11 @@ void present_screen()
     const SDL_Rect dest = picture_destination(output_width, output_height, &whole_multiple);
     SDL_SetTextureScaleMode(p.presented, whole_multiple ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(p.presented, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    // Only a picture smaller than the window leaves borders to blacken.
+    if (dest.x > 0 || dest.y > 0 || dest.w < output_width || dest.h < output_height) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
     SDL_RenderCopy(renderer, p.presented, nullptr, &dest);
     SDL_RenderPresent(renderer);
     restore_render_target();
