@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <sqlite3.h>
 
+#include "core/word_search.h"
 #include "platform/platform.h"
 #include "shell/hold_counters.h"
 #include "shell/ranking.h"
@@ -31,13 +32,6 @@ const SceneEntry SCENE_HANDLERS[] = {
     {SCENE_RANKING_RESULT, run_ranking_scene},
     {SCENE_NAME_ENTRY, run_name_entry_scene},
 };
-
-void clear_word(WordMatch& word)
-{
-    word = WordMatch{};
-    word.start = -1;
-    word.end = -1;
-}
 
 void make_platform_settings()
 {
@@ -73,7 +67,7 @@ void init_game_state(GameState& state)
     state.offscreen_surface = -1;
     for (int32_t& cell : state.board.cells) cell = EMPTY_CELL;
     for (int32_t& cell : state.piece.cells) cell = EMPTY_CELL;
-    clear_word(state.displayed_word);
+    clear_word_match(state.displayed_word);
     for (int32_t& handle : state.play_backgrounds) handle = -1;
     state.game_ui = -1;
     state.music = -1;

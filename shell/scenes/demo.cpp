@@ -2,6 +2,7 @@
 
 #include "core/board.h"
 #include "core/text16.h"
+#include "core/word_search.h"
 #include "platform/platform.h"
 #include "shell/frame_loop.h"
 #include "shell/play_screen.h"
@@ -133,13 +134,6 @@ const CaptionSet CAPTIONS[] = {
     {720, 930, 3, {{150, 802}, {189, 832}, {228, 862}}},
 };
 
-void clear_word(WordMatch& word)
-{
-    word = WordMatch{};
-    word.start = -1;
-    word.end = -1;
-}
-
 void enter_demo(GameState& state)
 {
     state.play_backgrounds[0] = load_image(u"Assets\\Image\\Background\\0.png", 0);
@@ -147,7 +141,7 @@ void enter_demo(GameState& state)
     for (int32_t& cell : state.board.cells) cell = EMPTY_CELL;
     for (int32_t& cell : state.piece.cells) cell = EMPTY_CELL;
     state.placement = PiecePlacement{0, 0, 0, PIECE_NONE};
-    clear_word(state.displayed_word);
+    clear_word_match(state.displayed_word);
     state.scene_frame = 0;
 }
 

@@ -3,6 +3,7 @@
 #include "shell/scenes/scenes.h"
 
 #include "core/play_rules.h"
+#include "core/word_search.h"
 #include "platform/platform.h"
 #include "shell/frame_loop.h"
 #include "shell/play_screen.h"
@@ -77,17 +78,6 @@ void load_play_assets(GameState& state)
     for (const SoundAsset& sound : PLAY_SOUNDS) state.*sound.handle = load_game_sound(sound.file);
 }
 
-void empty_word(WordMatch& word)
-{
-    word.length = 0;
-    word.key_reading[0] = 0;
-    word.display_reading[0] = 0;
-    word.written_form[0] = 0;
-    word.flag = false;
-    word.start = -1;
-    word.end = -1;
-}
-
 void reset_play_record(GameState& state)
 {
     int32_t difficulty = state.difficulty;
@@ -134,7 +124,7 @@ void run_play_setup(GameState& state)
     reset_play_record(state);
     for (int32_t& cell : state.board.cells) cell = EMPTY_CELL;
     for (int32_t& cell : state.piece.cells) cell = EMPTY_CELL;
-    empty_word(state.displayed_word);
+    clear_word_match(state.displayed_word);
     state.placement = PiecePlacement{0, 0, 0, PIECE_NONE};
     state.fall_frames = 0;
     // gravity_counter carries over from the last game: the first gravity
