@@ -14,4 +14,4 @@ mkdir -p "$out"
 "$replay" --dir "$scratch" --frames 3701 --input "$input" --shot "3700=$out/play.png"
 # The attract cycle's ranking, with the default table.
 rm -f "$scratch/savedata"
-"$replay" --dir "$scratch" --frames 1351 --shot "1350=$out/ranking.png"
+"$replay" --dir "$scratch" --frames 1331 --shot "1330=$out/ranking.png"
