@@ -231,8 +231,8 @@ TEST_F(NameEntryAfterAGame, TheScreensShowTheirSheetPiecesAndTheRankingShowsTheE
     // y 125, the ranking's third place at y 279.
     const std::vector<bool> entered = bright_mask(load_picture(folder + "/entry.png"), 165, 125, 216, 78);
     const std::vector<bool> ranked = bright_mask(load_picture(folder + "/ranking.png"), 165, 279, 216, 78);
-    ASSERT_FALSE(entered.empty()) << IMG_GetError();
-    ASSERT_FALSE(ranked.empty()) << IMG_GetError();
+    ASSERT_FALSE(entered.empty()) << "entry.png unreadable";
+    ASSERT_FALSE(ranked.empty()) << "ranking.png unreadable";
     EXPECT_GT(count_set(entered), 300) << "the entry screen shows a name";
     int differing = 0;
     for (size_t i = 0; i < entered.size(); ++i) differing += entered[i] != ranked[i] ? 1 : 0;

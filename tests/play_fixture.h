@@ -19,6 +19,7 @@
 #include "core/board.h"
 #include "platform/platform.h"
 #include "platform/replay_hooks.h"
+#include "tests/support/picture.h"
 
 namespace play_fixture {
 
@@ -299,17 +300,14 @@ struct Screenshot {
 inline Screenshot read_screenshot(const std::string& path)
 {
     Screenshot shot;
-    const std::string command = "convert '" + path + "' -depth 8 rgb:- 2>/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return shot;
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[65536];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) bytes.insert(bytes.end(), buffer, buffer + n);
-    pclose(pipe);
-    if (bytes.size() != 720u * 480u * 3u) return shot;
-    shot.width = 720;
-    shot.height = 480;
-    shot.rgb = std::move(bytes);
+    const Picture picture = load_picture(path);
+    if (picture.width != 720 || picture.height != 480) return shot;
+    shot.width = picture.width;
+    shot.height = picture.height;
+    shot.rgb.reserve(static_cast<size_t>(picture.width) * picture.height * 3);
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) {
+        shot.rgb.insert(shot.rgb.end(), picture.rgba.begin() + i, picture.rgba.begin() + i + 3);
+    }
     return shot;
 }
 

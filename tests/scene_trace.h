@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include <SDL_image.h>
 #include <nlohmann/json.hpp>
+
+#include "support/picture.h"
 
 #include "core/game_state.h"
 #include "support/replay_run.h"
@@ -58,33 +59,6 @@ inline bool was_stopped(const nlohmann::json& frame, const std::string& file)
         if (stopped == file) return true;
     }
     return false;
-}
-
-// A screenshot or an asset picture as RGBA bytes; empty when it cannot be read.
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<unsigned char> rgba;
-
-    const unsigned char* at(int x, int y) const { return rgba.data() + 4 * (y * width + x); }
-};
-
-inline Picture load_picture(const std::string& path)
-{
-    Picture picture;
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (loaded == nullptr) return picture;
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    if (converted == nullptr) return picture;
-    picture.width = converted->w;
-    picture.height = converted->h;
-    for (int y = 0; y < converted->h; ++y) {
-        const auto* line = static_cast<const unsigned char*>(converted->pixels) + y * converted->pitch;
-        picture.rgba.insert(picture.rgba.end(), line, line + 4 * converted->w);
-    }
-    SDL_FreeSurface(converted);
-    return picture;
 }
 
 // Of the opaque pixels of a w x h sheet region at (sx, sy), the share that
