@@ -149,7 +149,13 @@ std::string run_and_capture(const std::vector<std::string>& argv, int* exit_code
     capture.capture_stdout = true;
     Child child = start_child(argv, capture);
     std::string output;
-    for (std::string line; read_child_line(child, line);) output += line + "\n";
+    char buffer[65536];
+    while (child.stdout_fd >= 0) {
+        const ssize_t got = read(child.stdout_fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        output.append(buffer, static_cast<size_t>(got));
+    }
     const ChildEnd end = wait_child(child);
     if (exit_code != nullptr) *exit_code = end.exited ? end.exit_code : -1;
     return output;

@@ -44,6 +44,6 @@ bool wait_child_for(Child& child, int timeout_ms, ChildEnd& end);
 // Ends a child that the test started, and reaps it.
 void kill_child(Child& child);
 
-// Runs the command to its end and returns its standard output.
+// Runs the command to its end and returns its standard output, byte for byte.
 std::string run_and_capture(const std::vector<std::string>& argv, int* exit_code = nullptr,
                             const ChildOptions& options = {});
