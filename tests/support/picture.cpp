@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "child_process.h"
 
 namespace {
@@ -46,12 +48,22 @@ void for_each_pixel(const Picture& picture, const PictureArea& area, Visit visit
 
 }  // namespace
 
+const char* convert_command()
+{
+    return access("/usr/bin/convert", X_OK) == 0 ? "/usr/bin/convert" : "convert";
+}
+
 Picture read_picture(const std::string& path)
 {
-    Picture picture;
     int exit_code = -1;
-    const std::string bytes = run_and_capture({"convert", path, "-depth", "8", "ppm:-"}, &exit_code);
-    if (exit_code != 0 || !parse_ppm(bytes, picture)) return Picture{};
+    const std::string bytes = run_and_capture({convert_command(), path, "-depth", "8", "ppm:-"}, &exit_code);
+    return exit_code == 0 ? picture_from_ppm(bytes) : Picture{};
+}
+
+Picture picture_from_ppm(const std::string& bytes)
+{
+    Picture picture;
+    if (!parse_ppm(bytes, picture)) return Picture{};
     return picture;
 }
 

@@ -14,6 +14,10 @@ struct Picture {
 
 // Any image file ImageMagick reads; an empty picture when it cannot.
 Picture read_picture(const std::string& path);
+// A binary PPM (P6, 8 bits), as ImageMagick's import writes it to "ppm:-".
+Picture picture_from_ppm(const std::string& bytes);
+// ImageMagick's own convert: the one in PATH may be a wrapper.
+const char* convert_command();
 
 struct PictureArea {
     int x, y, width, height;
