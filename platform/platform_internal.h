@@ -1,5 +1,5 @@
 // State and helpers shared by the files of platform/. Nothing outside
-// platform/ includes this header, except the platform's own tests.
+// platform/ includes this header but the platform's own tests.
 #pragma once
 
 #include <SDL.h>
@@ -12,6 +12,7 @@
 
 #include "platform/platform.h"
 #include "platform/replay_hooks.h"
+#include "platform/text_encoding.h"
 
 namespace platform_internal {
 
@@ -62,7 +63,8 @@ struct PlatformState {
     SDL_Texture* presented = nullptr;  // the screen plus the console, as last shown
     int target = SCREEN_TARGET;        // SCREEN_TARGET or an image handle
     bool closed = false;
-    bool inactive = false;
+    bool focus_lost = false;
+    bool minimised = false;
     int blend_mode = 0;
     int blend_opacity = 255;
     std::vector<ImageEntry> images;
@@ -71,14 +73,15 @@ struct PlatformState {
     std::mt19937 random{};
 };
 
+// Back to the real clock, drivers and input (the tests of the real mode).
+void leave_replay_mode();
+
 WindowSettings& window_settings();
 PlatformState& state();
 ReplayState& replay();
 
-// UTF-16 (with surrogate pairs) to UTF-8 and back; `length` < 0 reads to
-// the terminator.
-std::string utf16_to_utf8(const char16_t* text, int length = -1);
-std::u16string utf8_to_utf16(const std::string& text);
+// At most max_bytes of the text, cut before a whole character.
+std::string utf8_prefix(const std::string& text, size_t max_bytes);
 // A game path (UTF-16, backslashes) as a file name for this system.
 std::string game_path(const char16_t* path);
 
@@ -87,6 +90,11 @@ SDL_Texture* current_target_texture();
 void restore_render_target();
 // Alpha modulation the blend setting asks for (255 under opaque drawing).
 Uint8 blend_alpha();
+
+// Where the screen's picture lands in a window (or display) of this size:
+// a whole multiple where one fits, else the largest size of the same aspect;
+// centred. whole_multiple tells which.
+SDL_Rect picture_destination(int output_width, int output_height, bool* whole_multiple);
 
 // Copies the screen and the console into `presented` and shows it.
 void present_screen();

@@ -14,6 +14,11 @@ ReplayState& replay()
     return replay_state;
 }
 
+void leave_replay_mode()
+{
+    replay() = ReplayState{};
+}
+
 }  // namespace platform_internal
 
 using namespace platform_internal;

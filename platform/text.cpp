@@ -19,6 +19,9 @@ constexpr int CONSOLE_FONT_SIZE = 16;
 constexpr int EDGE_PIXELS = 1;
 constexpr int TEXT_CACHE_ENTRIES = 256;
 constexpr int FORMATTED_TEXT_UNITS = 2048;
+// More than the screen can show at the console's size: whatever lies beyond
+// would be rendered only to be cut off.
+constexpr size_t CONSOLE_VISIBLE_BYTES = 4096;
 
 struct FontEntry {
     std::string file;
@@ -240,7 +243,11 @@ void text_stop()
         if (entry.edge != nullptr) TTF_CloseFont(entry.edge);
     }
     t.fonts.clear();
-    if (t.ready) TTF_Quit();
+    if (t.ready) {
+        TTF_Quit();
+        // fontconfig keeps its configuration until told to let it go.
+        FcFini();
+    }
     t.ready = false;
     t.counters = TextCacheCounters{};
 }
@@ -248,9 +255,9 @@ void text_stop()
 void draw_console_overlay()
 {
     TextState& t = text();
-    const std::string& console = state().console_text;
-    if (console.empty() || !t.ready) return;
-    if (t.console_texture == nullptr || console != t.console_drawn) {
+    if (state().console_text.empty() || !t.ready) return;
+    const std::string console = utf8_prefix(state().console_text, CONSOLE_VISIBLE_BYTES);
+    if (console != t.console_drawn) {
         if (t.console_texture != nullptr) SDL_DestroyTexture(t.console_texture);
         t.console_texture = nullptr;
         t.console_drawn = console;
@@ -284,8 +291,8 @@ void draw_console_overlay()
         t.console_width = combined->w;
         t.console_height = combined->h;
         SDL_FreeSurface(combined);
-        if (t.console_texture == nullptr) return;
     }
+    if (t.console_texture == nullptr) return;
     SDL_SetTextureBlendMode(t.console_texture, SDL_BLENDMODE_BLEND);
     const SDL_Rect dest{0, 0, t.console_width, t.console_height};
     SDL_RenderCopy(state().renderer, t.console_texture, nullptr, &dest);

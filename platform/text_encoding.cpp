@@ -1,8 +1,8 @@
 // UTF-16 <-> UTF-8 for the platform: the game speaks UTF-16, SDL and
 // fontconfig speak UTF-8.
-#include "platform/platform_internal.h"
+#include "platform/text_encoding.h"
 
-namespace platform_internal {
+#include "platform/platform_internal.h"
 
 namespace {
 
@@ -82,6 +82,16 @@ std::u16string utf8_to_utf16(const std::string& text)
         }
     }
     return out;
+}
+
+namespace platform_internal {
+
+std::string utf8_prefix(const std::string& text, size_t max_bytes)
+{
+    if (text.size() <= max_bytes) return text;
+    size_t end = max_bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
 }
 
 std::string game_path(const char16_t* path)

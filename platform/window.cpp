@@ -34,8 +34,6 @@ void restore_render_target()
     SDL_SetRenderTarget(state().renderer, current_target_texture());
 }
 
-namespace {
-
 // Where the 720 x 480 picture lands in the window: a whole multiple where
 // it fits, else the largest size of the same aspect; centred.
 SDL_Rect picture_destination(int output_width, int output_height, bool* whole_multiple)
@@ -61,6 +59,10 @@ SDL_Rect picture_destination(int output_width, int output_height, bool* whole_mu
     dest.y = (output_height - dest.h) / 2;
     return dest;
 }
+
+namespace {
+
+constexpr size_t CONSOLE_TEXT_LIMIT = 16384;
 
 void load_window_icon()
 {
@@ -111,10 +113,11 @@ void handle_window_event(const SDL_Event& event)
     }
     switch (event.window.event) {
     case SDL_WINDOWEVENT_CLOSE: p.closed = true; break;
-    case SDL_WINDOWEVENT_FOCUS_LOST:
-    case SDL_WINDOWEVENT_MINIMIZED: p.inactive = true; break;
-    case SDL_WINDOWEVENT_FOCUS_GAINED:
-    case SDL_WINDOWEVENT_RESTORED: p.inactive = false; break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: p.focus_lost = true; break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: p.focus_lost = false; break;
+    case SDL_WINDOWEVENT_MINIMIZED: p.minimised = true; break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED: p.minimised = false; break;
     default: break;
     }
 }
@@ -141,8 +144,11 @@ void present_screen()
     const SDL_Rect dest = picture_destination(output_width, output_height, &whole_multiple);
     SDL_SetTextureScaleMode(p.presented, whole_multiple ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
     SDL_SetTextureBlendMode(p.presented, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
+    // Only a picture smaller than the window leaves borders to blacken.
+    if (dest.x > 0 || dest.y > 0 || dest.w < output_width || dest.h < output_height) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+    }
     SDL_RenderCopy(renderer, p.presented, nullptr, &dest);
     SDL_RenderPresent(renderer);
     restore_render_target();
@@ -246,7 +252,8 @@ int start_platform()
     p.target = SCREEN_TARGET;
     restore_render_target();
     p.closed = false;
-    p.inactive = false;
+    p.focus_lost = false;
+    p.minimised = false;
     p.blend_mode = 0;
     p.blend_opacity = 255;
     p.console_text.clear();
@@ -315,7 +322,7 @@ int pump_window_messages()
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle_window_event(event);
     // In the background the whole game stands still until it is shown again.
-    while (p.inactive && !p.closed) {
+    while ((p.focus_lost || p.minimised) && !p.closed) {
         if (SDL_WaitEvent(&event) == 0) break;
         handle_window_event(event);
     }
@@ -363,8 +370,13 @@ void Sleep(int milliseconds)
 int show_console_text(const char16_t* text)
 {
     // Taken as it stands: the game passes fixed texts, and a '%' in one must
-    // not read arguments that are not there.
-    state().console_text += utf16_to_utf8(text);
+    // not read arguments that are not there. A message repeated on every
+    // dictionary lookup must not grow the overlay without end: past the
+    // limit (far more than the screen shows) further text is dropped.
+    std::string& console = state().console_text;
+    if (console.size() >= CONSOLE_TEXT_LIMIT) return 0;
+    console += utf16_to_utf8(text);
+    console = utf8_prefix(console, CONSOLE_TEXT_LIMIT);
     return 0;
 }
 

@@ -4,6 +4,8 @@
 #include "shell/palette.h"
 #include "shell/play_screen.h"
 
+const char16_t SCORE_FORMAT[] = u"%d";
+const char16_t PROGRESS_FORMAT[] = u"%03d";
 const char16_t PLAY_TIME_FORMAT[] = u"%02d:%02d.%02d";
 
 namespace {
@@ -71,7 +73,7 @@ void draw_numbers(const RankingTable& table, int first, int last, const LabelSet
 {
     for (int place = first; place <= last; ++place) {
         const PlaceLayout& layout = PLACE_LAYOUTS[place];
-        draw_formatted_text(layout.score_text.x, layout.score_text.y, palette.near_white, u"%d",
+        draw_formatted_text(layout.score_text.x, layout.score_text.y, palette.near_white, SCORE_FORMAT,
                             table.entries[place].score);
     }
     for (int place = first; place <= last; ++place) {
@@ -84,7 +86,7 @@ void draw_numbers(const RankingTable& table, int first, int last, const LabelSet
     for (int place = first; place <= last; ++place) {
         const PlaceLayout& layout = PLACE_LAYOUTS[place];
         draw_piece(labels.progress, layout.progress_label, sheet);
-        draw_formatted_text(layout.progress_text.x, layout.progress_text.y, palette.near_white, u"%03d",
+        draw_formatted_text(layout.progress_text.x, layout.progress_text.y, palette.near_white, PROGRESS_FORMAT,
                             table.entries[place].progress);
     }
 }

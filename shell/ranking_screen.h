@@ -4,7 +4,11 @@
 
 #include "core/game_state.h"
 
-// Play times are shown as minutes, seconds and hundredths with this format.
+// The formats of the numbers on the ranking and name-entry screens: score,
+// progress (at least three digits) and play time as minutes, seconds and
+// hundredths, from split_play_time.
+extern const char16_t SCORE_FORMAT[];
+extern const char16_t PROGRESS_FORMAT[];
 extern const char16_t PLAY_TIME_FORMAT[];
 
 struct PlayTimeParts {

@@ -119,7 +119,9 @@ TEST_F(RankingFile, AFailedSaveLeavesTheOldFileWhole)
     // A save file that may not be written stays as it is (root may write anything).
     chmod("savedata", 0444);
     save_ranking(table);
-    if (geteuid() != 0) EXPECT_EQ(read_file("savedata"), before);
+    if (geteuid() != 0) {
+        EXPECT_EQ(read_file("savedata"), before);
+    }
     chmod("savedata", 0644);
     std::filesystem::remove("savedata");
     write_file("savedata", before);

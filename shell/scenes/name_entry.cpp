@@ -90,12 +90,12 @@ RankingEntry draw_name_entry_screen(int32_t background, int32_t sheet, RankingEn
 
     set_font(24);
     draw_region(414, 133, 0, 535, 102, 22, sheet);
-    draw_formatted_text(530, 133, palette.near_white, u"%d", entry.score);
+    draw_formatted_text(530, 133, palette.near_white, SCORE_FORMAT, entry.score);
     const PlayTimeParts time = split_play_time(entry.play_time);
     draw_region(414, 163, 0, 560, 102, 22, sheet);
     draw_formatted_text(530, 163, palette.near_white, PLAY_TIME_FORMAT, time.minutes, time.seconds, time.hundredths);
     draw_region(638, 132, 215, 535, 70, 54, sheet);
-    draw_formatted_text(655, 153, palette.near_white, u"%03d", entry.progress);
+    draw_formatted_text(655, 153, palette.near_white, PROGRESS_FORMAT, entry.progress);
 
     set_font(140);
     draw_slot(285, 240, entry.name[choosing ? letter_position : NAME_SLOTS - 1]);

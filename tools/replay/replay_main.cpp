@@ -15,7 +15,7 @@
 #include "input_script.h"
 #include "platform/replay_hooks.h"
 #include "shell/frame_loop.h"
-#include "utf8.h"
+#include "platform/text_encoding.h"
 
 namespace {
 
