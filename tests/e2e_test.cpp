@@ -25,8 +25,7 @@ namespace {
 
 const char WINDOW_TITLE[] = "おるばりす";
 
-// The version text's band on the title; the logo, drawn 30 pixels high,
-// never reaches it.
+// The version text's band on the title.
 constexpr PictureArea VERSION_BAND = {300, 450, 120, 20};
 constexpr PictureArea ABOVE_VERSION_BAND = {0, 0, 720, 440};
 constexpr int BOARD_X = 141, BOARD_Y = 36, CELL = 50;
@@ -172,6 +171,45 @@ Picture wait_for(const RunningGame& game, double timeout_s, Test test)
     return Picture{};
 }
 
+struct AttractStart {
+    Picture logo;            // the logo at its brightest, when it showed
+    Picture title;
+    int lit_before_title = 0;
+};
+
+// The logo screen (black, the prompt, the logo fading in and out) ends in a
+// second of black before the title draws: the title is the first picture
+// after a black one that follows the logo. Without images the logo screen
+// stays black and the title is the first picture with anything on it.
+AttractStart wait_for_title(const RunningGame& game)
+{
+    AttractStart attract;
+    int brightest = 0;
+    bool black_after_logo = false;
+    const auto started = Clock::now();
+    while (seconds_since(started) < 25) {
+        Picture picture = shot(game);
+        if (picture.width == 0) continue;
+        const int lit = count_lit_pixels(picture, WHOLE_SCREEN);
+        const bool logo_seen = brightest > 720 * 480 / 10;
+        if (lit == 0) {
+            if (logo_seen) black_after_logo = true;
+        } else if (black_after_logo || (!logo_seen && count_lit_pixels(picture, VERSION_BAND) > 0 &&
+                                        count_lit_pixels(picture, ABOVE_VERSION_BAND) == 0)) {
+            attract.title = std::move(picture);
+            return attract;
+        } else {
+            attract.lit_before_title = std::max(attract.lit_before_title, count_lit_pixels(picture, ABOVE_VERSION_BAND));
+            if (lit > brightest) {
+                brightest = lit;
+                attract.logo = picture;
+            }
+        }
+        pause_ms(40);
+    }
+    return attract;
+}
+
 void save(const Picture& picture, const std::string& path)
 {
     std::string ppm = "P6\n" + std::to_string(picture.width) + " " + std::to_string(picture.height) + "\n255\n";
@@ -251,35 +289,19 @@ TEST_F(EndToEnd, APlayerSeesLogoTitleAndMenuAndMovesAPieceLeftAndRight)
     ASSERT_FALSE(game.window.empty()) << "no window\n" << read_file(game.errors_path);
     EXPECT_EQ(window_title(game), WINDOW_TITLE);
 
-    // The logo, then the title: watch until the version text shows.
-    const auto started = Clock::now();
-    bool logo_seen = false;
-    int lit_before_title = 0;
-    Picture title;
-    while (seconds_since(started) < 20) {
-        const Picture picture = shot(game);
-        if (picture.width == 0) continue;
-        ASSERT_EQ(picture.width, 720);
-        ASSERT_EQ(picture.height, 480);
-        if (count_lit_pixels(picture, VERSION_BAND) > 0) {
-            title = picture;
-            break;
-        }
-        const int lit = count_lit_pixels(picture, ABOVE_VERSION_BAND);
-        lit_before_title = std::max(lit_before_title, lit);
-        if (lit > 720 * 440 / 10 && !logo_seen) {
-            logo_seen = true;
-            save(picture, shots + "/logo.ppm");
-        }
-        pause_ms(60);
-    }
-    ASSERT_GT(title.width, 0) << "the title never showed its version text";
+    // The logo, then the title after the black second between them.
+    AttractStart attract = wait_for_title(game);
+    ASSERT_GT(attract.title.width, 0) << "the title never showed";
+    const Picture& title = attract.title;
+    if (attract.logo.width > 0) save(attract.logo, shots + "/logo.ppm");
     save(title, shots + "/title.ppm");
+    EXPECT_GT(count_lit_pixels(title, VERSION_BAND), 0) << "the version text";
     if (assets) {
-        EXPECT_TRUE(logo_seen) << "the logo never showed";
+        EXPECT_GT(attract.logo.width, 0) << "the logo never showed";
         EXPECT_GT(count_lit_pixels(title, ABOVE_VERSION_BAND), 720 * 440 / 4) << "the title picture";
+        EXPECT_GT(count_changed_pixels(title, attract.logo, WHOLE_SCREEN), 720 * 480 / 5) << "title and logo differ";
     } else {
-        EXPECT_EQ(lit_before_title, 0) << "without images the logo screen stays black";
+        EXPECT_EQ(attract.lit_before_title, 0) << "without images the logo screen stays black";
         EXPECT_EQ(count_lit_pixels(title, ABOVE_VERSION_BAND), 0) << "without images only the version text shows";
     }
 
@@ -345,8 +367,8 @@ TEST_F(EndToEnd, EscapeOnTheTitleEndsTheProgramWithExitCode0)
     RunningGame game;
     start_game(game, "escape");
     ASSERT_FALSE(game.window.empty()) << read_file(game.errors_path);
-    const Picture title = wait_for(game, 20, [](const Picture& p) { return count_lit_pixels(p, VERSION_BAND) > 0; });
-    ASSERT_GT(title.width, 0) << "the title never showed";
+    const AttractStart attract = wait_for_title(game);
+    ASSERT_GT(attract.title.width, 0) << "the title never showed";
     press("Escape");
     ChildEnd end;
     if (!wait_child_for(game.process, 10000, end)) {
