@@ -222,7 +222,9 @@ TEST_P(DamagedSavedata, TheGameStartsPlaysAndSavesAsTheFileAllows)
     ASSERT_TRUE(outcome.played);
     ASSERT_TRUE(outcome.ended);
 
-    if (c.ranked) EXPECT_TRUE(outcome.saved) << "the game's score enters the table";
+    if (c.ranked) {
+        EXPECT_TRUE(outcome.saved) << "the game's score enters the table";
+    }
     RankingTable table = table_loaded_from(c.loaded);
     EXPECT_EQ(outcome.rank_position, find_rank_position(table, outcome.final_score))
         << "the game over decides by the table it read";

@@ -56,32 +56,31 @@ bool real_assets_present()
     return true;
 }
 
-// One Xvfb for the test program, on the first free display number.
+// One Xvfb for the test program. It chooses a free display number itself
+// and writes it to the given descriptor, here its standard output, so that
+// test programs started side by side never share a server.
 class XServer {
 public:
     bool start()
     {
-        for (int number = 91; number < 160; ++number) {
-            if (fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) continue;
-            if (fs::exists("/tmp/.X11-unix/X" + std::to_string(number))) continue;
-            display_ = ":" + std::to_string(number);
-            server_ = start_child({"Xvfb", display_, "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-            for (int tries = 0; tries < 100; ++tries) {
-                ChildEnd end;
-                if (wait_child_for(server_, 0, end)) break;  // the number was taken after all
-                int code = -1;
-                ChildOptions quiet;
-                quiet.stderr_path = "/dev/null";
-                run_and_capture({"xdpyinfo", "-display", display_}, &code, quiet);
-                if (code == 0) return true;
-                pause_ms(100);
-            }
-            kill_child(server_);
+        ChildOptions options;
+        options.capture_stdout = true;
+        options.stderr_path = "/dev/null";
+        server_ = start_child({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, options);
+        std::string number;
+        if (!read_child_line(server_, number) || number.empty()) return false;
+        display_ = ":" + number;
+        for (int tries = 0; tries < 100; ++tries) {
+            int code = -1;
+            ChildOptions quiet;
+            quiet.stderr_path = "/dev/null";
+            run_and_capture({"xdpyinfo", "-display", display_}, &code, quiet);
+            if (code == 0) return true;
+            pause_ms(100);
         }
-        display_.clear();
         return false;
     }
-    void stop() { kill_child(server_); }
+    void stop() { stop_child(server_); }
     const std::string& display() const { return display_; }
 
 private:

@@ -28,6 +28,19 @@ namespace {
 constexpr int SHORT_FRAMES = 5000;
 constexpr int LONG_FRAMES = 200000;
 constexpr long ALLOWED_GROWTH_KB = 5 * 1024;
+constexpr int RANDOM_FROM_FRAME = 4200;
+
+// The short run must have met every screen once, so that what the long run
+// adds is what piles up, not what a first visit loads: a whole attract cycle,
+// then a game at the hardest level with every piece dropped, its name entry
+// and the ranking after it; random play follows.
+std::string tour_of_every_screen()
+{
+    std::string script = "1500 1500 SPACE\n1510 1510 DOWN\n1516 1516 DOWN\n1530 1530 SPACE\n";
+    for (int frame = 1600; frame < 3700; frame += 2) script += std::to_string(frame) + " " + std::to_string(frame) + " DOWN\n";
+    for (int frame = 3301; frame < 3950; frame += 16) script += std::to_string(frame) + " " + std::to_string(frame) + " SPACE\n";
+    return script;
+}
 
 struct RunMemory {
     ChildEnd end;
@@ -49,7 +62,7 @@ RunMemory run_for(int frames, const std::string& name, const RandomInputPlan& pl
 {
     const std::string dir = make_run_folder(name);
     link_game_files(dir, true, true);
-    write_file(dir + "/input.txt", plan.script);
+    write_file(dir + "/input.txt", tour_of_every_screen() + plan.script);
     ChildOptions options;
     options.capture_stdout = true;
     options.stderr_path = dir + "/errors.txt";
@@ -81,11 +94,13 @@ TEST(Memory, A200000FrameRunPeaksWithin5MBOfA5000FrameRun)
     const uint32_t seed = 4242;
     // One script for both runs: the short run reads the whole of it too, so
     // the script's own memory weighs the same in both.
-    const RandomInputPlan plan = make_random_input(seed, LONG_FRAMES, 40);
+    const RandomInputPlan plan = make_random_input(seed, LONG_FRAMES, 40, RANDOM_FROM_FRAME);
     const RunMemory short_run = run_for(SHORT_FRAMES, "memory-short", plan, seed);
     const RunMemory long_run = run_for(LONG_FRAMES, "memory-long", plan, seed);
 
     EXPECT_EQ(short_run.frames, SHORT_FRAMES);
+    EXPECT_GE(short_run.name_entries, 1) << "the short run's tour must reach the name entry";
+    EXPECT_GE(short_run.attract_cycles, 1);
     EXPECT_EQ(long_run.frames, LONG_FRAMES);
     EXPECT_GE(long_run.games, 10) << "the long run must replay many games";
     EXPECT_GE(long_run.name_entries, 3);

@@ -143,6 +143,14 @@ void kill_child(Child& child)
     wait_child(child);
 }
 
+void stop_child(Child& child, int timeout_ms)
+{
+    if (child.pid <= 0) return;
+    kill(child.pid, SIGTERM);
+    ChildEnd end;
+    if (!wait_child_for(child, timeout_ms, end)) kill_child(child);
+}
+
 std::string run_and_capture(const std::vector<std::string>& argv, int* exit_code, const ChildOptions& options)
 {
     ChildOptions capture = options;

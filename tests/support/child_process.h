@@ -43,6 +43,8 @@ ChildEnd wait_child(Child& child);
 bool wait_child_for(Child& child, int timeout_ms, ChildEnd& end);
 // Ends a child that the test started, and reaps it.
 void kill_child(Child& child);
+// Asks the child to end (SIGTERM), and kills it if it has not within timeout_ms.
+void stop_child(Child& child, int timeout_ms = 3000);
 
 // Runs the command to its end and returns its standard output, byte for byte.
 std::string run_and_capture(const std::vector<std::string>& argv, int* exit_code = nullptr,

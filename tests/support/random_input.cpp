@@ -29,14 +29,14 @@ void RandomHoldCounters::advance(uint16_t down_bits)
     }
 }
 
-RandomInputPlan make_random_input(uint32_t seed, int frames, int mean_gap)
+RandomInputPlan make_random_input(uint32_t seed, int frames, int mean_gap, int first_frame)
 {
     std::mt19937 random(seed);
     std::discrete_distribution<int> pick_input(std::begin(INPUT_WEIGHTS), std::end(INPUT_WEIGHTS));
     auto roll = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
 
     std::vector<Hold> holds;
-    int frame = roll(0, 20);
+    int frame = first_frame + roll(0, 20);
     while (frame < frames) {
         const int kind = roll(0, 999);
         const uint16_t input = static_cast<uint16_t>(1u << pick_input(random));

@@ -23,7 +23,8 @@ struct RandomInputPlan {
 
 // mean_gap: frames between the starts of two events, on average; the
 // memory test passes a larger one so that a 200,000-frame script stays small.
-RandomInputPlan make_random_input(uint32_t seed, int frames, int mean_gap);
+// Nothing is pressed before first_frame.
+RandomInputPlan make_random_input(uint32_t seed, int frames, int mean_gap, int first_frame = 0);
 
 // Hold counters of the generated inputs, as the game counts them: 1 on the
 // first frame of a hold, up to 1801, then 0 and 1 again.
