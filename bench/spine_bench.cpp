@@ -2,13 +2,10 @@
 // with a scene that draws nothing), on the headless platform.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <vector>
 
-#include <unistd.h>
-
+#include "bench/support/bench_run.h"
 #include "platform/replay_hooks.h"
 #include "shell/frame_loop.h"
 
@@ -40,23 +37,9 @@ void after_frame(const GameState&, void* context)
     static_cast<Measure*>(context)->frame_us.push_back(static_cast<double>(replay_frame_work_us()));
 }
 
-double percentile(std::vector<double> values, double share)
-{
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    return values[static_cast<size_t>(share * (values.size() - 1))];
-}
-
 Measure run_game(int frames, int32_t idle_scene)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("orvalis-bench-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    const std::filesystem::path game = ORVALIS_GAME_DIR;
-    if (std::filesystem::exists(game / "Assets")) std::filesystem::create_directory_symlink(game / "Assets", dir / "Assets");
-    if (std::filesystem::exists(game / "Orvalis.db")) std::filesystem::copy_file(game / "Orvalis.db", dir / "Orvalis.db");
-    const std::filesystem::path here = std::filesystem::current_path();
-    std::filesystem::current_path(dir);
+    const std::filesystem::path back = enter_run_folder("spine");
 
     Measure measure;
     measure.idle_scene = idle_scene;
@@ -64,8 +47,7 @@ Measure run_game(int frames, int32_t idle_scene)
     measure.started = Clock::now();
     game_main_with_hooks(FrameHooks{before_loop, after_frame, &measure});
 
-    std::filesystem::current_path(here);
-    std::filesystem::remove_all(dir);
+    leave_run_folder(back);
     return measure;
 }
 
