@@ -163,7 +163,9 @@ TEST_F(AssetsTest, EveryPictureDecodesAtItsSize) {
 
 // A rectangle the game draws from that shows nothing is a piece missing
 // from the sheet (or a sheet drawn at the wrong place).
-TEST_F(AssetsTest, EverySheetRectangleShowsSomething) {
+// Calls check for every rectangle the game draws from the two sheets.
+template <typename Check>
+void for_each_sheet_rect(Check check) {
     struct Sheet {
         const char* path;
         std::vector<Rect> rects;
@@ -176,38 +178,32 @@ TEST_F(AssetsTest, EverySheetRectangleShowsSomething) {
         for (const Rect& r : sheet.rects) {
             SCOPED_TRACE(std::string(sheet.path) + ": " + r.what + " at " + std::to_string(r.x) + ", " +
                          std::to_string(r.y));
-            ASSERT_LE(r.x + r.w, pixels.surface->w);
-            ASSERT_LE(r.y + r.h, pixels.surface->h);
-            // At least a tenth of the rectangle: enough to be a picture, not a stray edge.
-            EXPECT_GE(visible_pixels(pixels, r), r.w * r.h / 10);
+            check(pixels, r);
         }
     }
+}
+
+TEST_F(AssetsTest, EverySheetRectangleShowsSomething) {
+    for_each_sheet_rect([](const Pixels& pixels, const Rect& r) {
+        ASSERT_LE(r.x + r.w, pixels.surface->w);
+        ASSERT_LE(r.y + r.h, pixels.surface->h);
+        // At least a tenth of the rectangle: enough to be a picture, not a stray edge.
+        EXPECT_GE(visible_pixels(pixels, r), r.w * r.h / 10);
+    });
 }
 
 // Pieces sit close together on the sheets (the digits even share a column):
 // a piece whose ink reaches the edge of its rectangle is cut off on screen
 // or carries a sliver of its neighbour.
 TEST_F(AssetsTest, EverySheetPieceStaysInsideItsRectangle) {
-    struct Sheet {
-        const char* path;
-        std::vector<Rect> rects;
-    };
-    const Sheet sheets[] = {{"Image/GameUIMap.png", game_sheet_rects()},
-                            {"Image/DemoUIMap.png", demo_sheet_rects()}};
-    for (const Sheet& sheet : sheets) {
-        Pixels pixels;
-        ASSERT_TRUE(load_pixels(ASSETS + sheet.path, pixels)) << sheet.path;
-        for (const Rect& r : sheet.rects) {
-            SCOPED_TRACE(std::string(sheet.path) + ": " + r.what + " at " + std::to_string(r.x) + ", " +
-                         std::to_string(r.y));
-            int on_edge = 0;
-            for (int x = r.x; x < r.x + r.w; ++x)
-                on_edge += (pixels.alpha(x, r.y) > 0) + (pixels.alpha(x, r.y + r.h - 1) > 0);
-            for (int y = r.y + 1; y < r.y + r.h - 1; ++y)
-                on_edge += (pixels.alpha(r.x, y) > 0) + (pixels.alpha(r.x + r.w - 1, y) > 0);
-            EXPECT_EQ(on_edge, 0) << "pixels on the rectangle's edge";
-        }
-    }
+    for_each_sheet_rect([](const Pixels& pixels, const Rect& r) {
+        int on_edge = 0;
+        for (int x = r.x; x < r.x + r.w; ++x)
+            on_edge += (pixels.alpha(x, r.y) > 0) + (pixels.alpha(x, r.y + r.h - 1) > 0);
+        for (int y = r.y + 1; y < r.y + r.h - 1; ++y)
+            on_edge += (pixels.alpha(r.x, y) > 0) + (pixels.alpha(r.x + r.w - 1, y) > 0);
+        EXPECT_EQ(on_edge, 0) << "pixels on the rectangle's edge";
+    });
 }
 
 // The letters stand at +8, +8 in size 30 on their tile: the tile's ground
