@@ -61,7 +61,7 @@ int load_image(const char16_t* path, int)
     // loads its images again on entry: one texture per path keeps memory flat.
     const auto cached = p.image_paths.find(file);
     if (cached != p.image_paths.end()) return cached->second;
-    SDL_Surface* surface = IMG_Load(file.c_str());
+    SDL_Surface* surface = take_image(file);
     if (surface == nullptr) return -1;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(p.renderer, surface);
     const int width = surface->w;

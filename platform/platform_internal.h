@@ -14,6 +14,8 @@
 #include "platform/replay_hooks.h"
 #include "platform/text_encoding.h"
 
+struct Mix_Chunk;
+
 namespace platform_internal {
 
 constexpr int SCREEN_WIDTH = 720;
@@ -106,11 +108,23 @@ void draw_console_overlay();
 
 void sound_start();
 void sound_stop();
+bool sound_is_open();
 
 void input_start();
 void input_stop();
 void input_handle_event(const SDL_Event& event);
 
 void images_stop();
+
+// The game's pictures and sounds decoded ahead on a worker thread (preload.cpp).
+// Start after the sound device is opened; stop before it is closed.
+void preload_start();
+void preload_stop();
+// The decoded file, ready or waited for; decoded now when it was not on the
+// worker's list. Null when it cannot be loaded. The caller owns the result.
+SDL_Surface* take_image(const std::string& file);
+Mix_Chunk* take_sound(const std::string& file);
+// Returns once the worker has nothing left to decode (tests and benchmarks).
+void preload_wait_idle();
 
 }  // namespace platform_internal

@@ -1,4 +1,5 @@
-// Sounds: decoded at load, each with mixer channels (voices) of its own.
+// Sounds: decoded ahead (preload.cpp) or at load, each with mixer channels
+// (voices) of its own.
 #include <SDL_mixer.h>
 
 #include <cstring>
@@ -66,6 +67,11 @@ void sound_start()
     s.open = true;
 }
 
+bool sound_is_open()
+{
+    return sound().open;
+}
+
 void sound_stop()
 {
     SoundState& s = sound();
@@ -93,7 +99,7 @@ int load_sound(const char16_t* path, int voices, int)
     // earlier load is never cut off by the new one.
     const auto cached = s.by_path.find(written);
     if (cached != s.by_path.end()) return cached->second;
-    Mix_Chunk* chunk = Mix_LoadWAV(game_path(path).c_str());
+    Mix_Chunk* chunk = take_sound(game_path(path));
     if (chunk == nullptr) return -1;
     SoundEntry entry;
     entry.chunk = chunk;

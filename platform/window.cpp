@@ -270,6 +270,7 @@ int start_platform()
     text_start();
     sound_start();
     input_start();
+    preload_start();
     return 0;
 }
 
@@ -277,6 +278,7 @@ int stop_platform()
 {
     PlatformState& p = state();
     if (!p.started) return 0;
+    preload_stop();
     input_stop();
     sound_stop();
     text_stop();

@@ -1,0 +1,292 @@
+// Decoding the game's pictures and sounds ahead of their loads. A 32-second
+// MP3 takes 40 to 70 ms to decode and a full-screen PNG several, so a screen
+// that loaded them on entry ran far past its frame. At start the platform
+// hands every PNG, WAV and MP3 under Assets/ to one worker thread; the logo's
+// seconds are enough for all of them. A load then only takes what is ready,
+// and waits for a file the worker has not reached yet (which it takes next).
+//
+// The worker makes SDL_Surfaces and Mix_Chunks only: textures belong to the
+// renderer, which is not thread-safe, and are made by the drawing thread in
+// load_image. Handles are still given by load_image and load_sound in the
+// order of the game's calls, so nothing the game sees depends on the worker.
+//
+// While the worker runs it is the only thread that decodes: SDL_image and
+// SDL_mixer keep unguarded state of their own in their decoders. A load of a
+// file that was not on the list is queued for it too; once the worker is done,
+// such a load decodes on the calling thread as before.
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "platform/platform_internal.h"
+
+namespace platform_internal {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class PreloadKind { image, sound };
+enum class ItemState { queued, decoding, done, taken };
+
+struct PreloadItem {
+    std::string file;  // as the loads open it, relative to the working folder
+    PreloadKind kind = PreloadKind::image;
+    ItemState state = ItemState::queued;
+    SDL_Surface* surface = nullptr;
+    Mix_Chunk* chunk = nullptr;
+};
+
+struct Preload {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::thread worker;
+    std::vector<PreloadItem> items;
+    std::unordered_map<std::string, size_t> by_key;
+    size_t next = 0;         // no item before this one is still queued
+    long wanted = -1;        // the item a load waits for: the worker takes it next
+    bool working = false;    // the worker has not yet found the queue empty
+    bool stopping = false;
+};
+
+Preload& preload()
+{
+    static Preload preload_state;
+    return preload_state;
+}
+
+// The worker's list is made in one folder and looked up from loads that may
+// run after the working folder has changed (the tests do): keys are absolute.
+std::string item_key(PreloadKind kind, const std::string& file)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(fs::path(file), error);
+    const std::string where = error ? file : absolute.lexically_normal().string();
+    return (kind == PreloadKind::image ? "image:" : "sound:") + where;
+}
+
+bool kind_of(const fs::path& file, bool sounds, PreloadKind* kind, int* rank)
+{
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    // Pictures first: start-up and every screen's entry need one. Short WAV
+    // clips before the long MP3 music, which no screen needs at once.
+    if (extension == ".png") {
+        *kind = PreloadKind::image;
+        *rank = 0;
+        return true;
+    }
+    if (!sounds) return false;
+    *kind = PreloadKind::sound;
+    if (extension == ".wav") {
+        *rank = 1;
+        return true;
+    }
+    if (extension == ".mp3") {
+        *rank = 2;
+        return true;
+    }
+    return false;
+}
+
+struct Found {
+    int rank;
+    int depth;
+    std::string file;
+    PreloadKind kind;
+};
+
+std::vector<Found> find_assets(bool sounds)
+{
+    // Deep enough for the game's layout; a linked folder that links back to
+    // itself must not keep the walk going.
+    constexpr int MAX_DEPTH = 4;
+    constexpr size_t MAX_FILES = 512;
+    std::vector<Found> found;
+    std::error_code error;
+    fs::recursive_directory_iterator walk("Assets", fs::directory_options::follow_directory_symlink |
+                                                        fs::directory_options::skip_permission_denied,
+                                          error);
+    for (; !error && walk != fs::recursive_directory_iterator() && found.size() < MAX_FILES; walk.increment(error)) {
+        const fs::directory_entry& entry = *walk;
+        if (walk.depth() >= MAX_DEPTH) walk.disable_recursion_pending();
+        // The window's icons are read by the platform itself before this starts.
+        if (walk.depth() == 0 && entry.path().filename() == "Icon") {
+            walk.disable_recursion_pending();
+            continue;
+        }
+        std::error_code type_error;
+        if (!entry.is_regular_file(type_error)) continue;
+        Found file{};
+        if (!kind_of(entry.path(), sounds, &file.kind, &file.rank)) continue;
+        file.depth = walk.depth();
+        file.file = entry.path().generic_string();
+        found.push_back(file);
+    }
+    std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+        if (a.rank != b.rank) return a.rank < b.rank;
+        if (a.depth != b.depth) return a.depth < b.depth;
+        return a.file < b.file;
+    });
+    return found;
+}
+
+long pick_next(Preload& p)
+{
+    if (p.wanted >= 0 && p.items[p.wanted].state == ItemState::queued) return p.wanted;
+    while (p.next < p.items.size() && p.items[p.next].state != ItemState::queued) ++p.next;
+    return p.next < p.items.size() ? static_cast<long>(p.next) : -1;
+}
+
+void decode(PreloadKind kind, const std::string& file, SDL_Surface** surface, Mix_Chunk** chunk)
+{
+    if (kind == PreloadKind::image) {
+        *surface = IMG_Load(file.c_str());
+    } else {
+        *chunk = Mix_LoadWAV(file.c_str());
+    }
+}
+
+void run_worker()
+{
+    Preload& p = preload();
+    std::unique_lock<std::mutex> lock(p.mutex);
+    for (;;) {
+        const long index = p.stopping ? -1 : pick_next(p);
+        if (index < 0) break;
+        PreloadItem& item = p.items[index];
+        item.state = ItemState::decoding;
+        const PreloadKind kind = item.kind;
+        const std::string file = item.file;
+        lock.unlock();
+        SDL_Surface* surface = nullptr;
+        Mix_Chunk* chunk = nullptr;
+        decode(kind, file, &surface, &chunk);
+        lock.lock();
+        // The list may have grown meanwhile: look the item up again.
+        PreloadItem& done = p.items[index];
+        done.surface = surface;
+        done.chunk = chunk;
+        done.state = ItemState::done;
+        p.changed.notify_all();
+    }
+    p.working = false;
+    p.changed.notify_all();
+}
+
+void free_item(PreloadItem& item)
+{
+    if (item.surface != nullptr) SDL_FreeSurface(item.surface);
+    if (item.chunk != nullptr) Mix_FreeChunk(item.chunk);
+    item.surface = nullptr;
+    item.chunk = nullptr;
+}
+
+}  // namespace
+
+void preload_start()
+{
+    Preload& p = preload();
+    preload_stop();
+    // Without a sound device no sound is ever loaded.
+    for (const Found& found : find_assets(sound_is_open())) {
+        const std::string key = item_key(found.kind, found.file);
+        if (p.by_key.count(key) != 0) continue;
+        p.by_key.emplace(key, p.items.size());
+        PreloadItem item;
+        item.file = found.file;
+        item.kind = found.kind;
+        p.items.push_back(item);
+    }
+    if (p.items.empty()) return;
+    p.working = true;
+    p.worker = std::thread(run_worker);
+}
+
+void preload_stop()
+{
+    Preload& p = preload();
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        p.stopping = true;
+    }
+    p.changed.notify_all();
+    if (p.worker.joinable()) p.worker.join();
+    for (PreloadItem& item : p.items) free_item(item);
+    p.items.clear();
+    p.by_key.clear();
+    p.next = 0;
+    p.wanted = -1;
+    p.working = false;
+    p.stopping = false;
+}
+
+namespace {
+
+// The worker's result when it handled the file; else decoded here, as a load
+// always did (no decoder runs on another thread by then).
+void take(PreloadKind kind, const std::string& file, SDL_Surface** surface, Mix_Chunk** chunk)
+{
+    Preload& p = preload();
+    const std::string key = item_key(kind, file);
+    std::unique_lock<std::mutex> lock(p.mutex);
+    auto found = p.by_key.find(key);
+    if (found == p.by_key.end()) {
+        if (!p.working) {
+            lock.unlock();
+            decode(kind, file, surface, chunk);
+            return;
+        }
+        found = p.by_key.emplace(key, p.items.size()).first;
+        PreloadItem item;
+        item.file = file;
+        item.kind = kind;
+        p.items.push_back(item);
+    }
+    const size_t index = found->second;
+    if (p.items[index].state == ItemState::queued) p.wanted = static_cast<long>(index);
+    p.changed.wait(lock, [&p, index] { return p.items[index].state == ItemState::done; });
+    p.wanted = -1;
+    PreloadItem& item = p.items[index];
+    *surface = item.surface;
+    *chunk = item.chunk;
+    item.surface = nullptr;
+    item.chunk = nullptr;
+    item.state = ItemState::taken;
+    // Handed over once: a later load of the same file (one that failed, say)
+    // decodes it again, as a load always did.
+    p.by_key.erase(found);
+}
+
+}  // namespace
+
+SDL_Surface* take_image(const std::string& file)
+{
+    SDL_Surface* surface = nullptr;
+    Mix_Chunk* chunk = nullptr;
+    take(PreloadKind::image, file, &surface, &chunk);
+    return surface;
+}
+
+Mix_Chunk* take_sound(const std::string& file)
+{
+    SDL_Surface* surface = nullptr;
+    Mix_Chunk* chunk = nullptr;
+    take(PreloadKind::sound, file, &surface, &chunk);
+    return chunk;
+}
+
+void preload_wait_idle()
+{
+    Preload& p = preload();
+    std::unique_lock<std::mutex> lock(p.mutex);
+    p.changed.wait(lock, [&p] { return !p.working; });
+}
+
+}  // namespace platform_internal
