@@ -1,0 +1,226 @@
+// Pictures and sounds decoded ahead on the platform's worker thread: loads
+// hand out the same handles and results as loads that decode on the spot.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "platform/platform_internal.h"
+#include "platform/replay_hooks.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int VOICES = 3;
+
+void no_input(int, ReplayInput* input, void*)
+{
+    *input = ReplayInput{};
+}
+
+class Preload : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        original_dir_ = fs::current_path();
+        dir_ = fs::temp_directory_path() / ("orvalis_preload_test_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        for (const char* folder : {"Image", "Voice", "Music"}) fs::create_directories(dir_ / "Assets" / folder);
+        fs::current_path(dir_);
+        // Solid pictures of their own colours, sounds of their own lengths,
+        // and one damaged file of each kind; big enough that the worker is
+        // still busy when the first loads come.
+        make_png("Image/red.png", 0xFFFF0000u, 720, 480);
+        make_png("Image/green.png", 0xFF00FF00u, 720, 480);
+        make_png("Image/blue.png", 0xFF0000FFu, 720, 480);
+        write("Image/broken.png", "\x89PNG\r\n\x1a\n not a picture");
+        make_wav("Voice/short.wav", 2205);
+        make_wav("Voice/long.wav", 22050);
+        make_wav("Music/longest.wav", 88200);
+        write("Voice/broken.wav", "RIFF\x10\0\0\0WAVEjunk");
+        write("Image/notes.txt", "not an asset");
+    }
+
+    void TearDown() override
+    {
+        stop_platform();
+        fs::current_path(original_dir_);
+        fs::remove_all(dir_);
+    }
+
+    void start(bool sound_device = true)
+    {
+        replay_configure(ReplayConfig{0, false, -1, no_input, nullptr});
+        if (!sound_device) SDL_setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+        ASSERT_EQ(start_platform(), 0);
+    }
+
+    void make_png(const char* name, uint32_t argb, int width, int height)
+    {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(surface, nullptr);
+        SDL_FillRect(surface, nullptr, argb);
+        ASSERT_EQ(IMG_SavePNG(surface, (dir_ / "Assets" / name).c_str()), 0);
+        SDL_FreeSurface(surface);
+    }
+
+    void make_wav(const char* name, uint32_t samples)
+    {
+        std::string bytes = "RIFF";
+        auto u32 = [&bytes](uint32_t v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&bytes](uint16_t v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
+        u32(36 + samples * 2);
+        bytes += "WAVEfmt ";
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(22050);
+        u32(22050 * 2);
+        u16(2);
+        u16(16);
+        bytes += "data";
+        u32(samples * 2);
+        for (uint32_t i = 0; i < samples; ++i) u16(static_cast<uint16_t>((i % 50) * 600));
+        write(name, bytes);
+    }
+
+    void write(const char* name, const std::string& bytes)
+    {
+        std::FILE* file = std::fopen((dir_ / "Assets" / name).c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
+
+    // The colour that an image handle draws, read back from the screen.
+    static uint32_t drawn_colour(int image)
+    {
+        clear_drawing_target();
+        draw_image(0, 0, image, 0);
+        present_frame();
+        SDL_Renderer* renderer = platform_internal::state().renderer;
+        SDL_SetRenderTarget(renderer, platform_internal::state().presented);
+        uint32_t pixel = 0;
+        const SDL_Rect one{5, 5, 1, 1};
+        SDL_RenderReadPixels(renderer, &one, SDL_PIXELFORMAT_ARGB8888, &pixel, 4);
+        platform_internal::restore_render_target();
+        return pixel | 0xFF000000u;
+    }
+
+    // Bytes of sound that a handle plays (each sound has VOICES channels of
+    // its own, given in load order).
+    static uint32_t played_length(int sound)
+    {
+        play_sound(sound, 1, 1);
+        const Mix_Chunk* chunk = Mix_GetChunk(sound * VOICES);
+        const uint32_t length = chunk != nullptr ? chunk->alen : 0;
+        stop_sound(sound);
+        return length;
+    }
+
+    fs::path original_dir_;
+    fs::path dir_;
+};
+
+TEST_F(Preload, HandlesFollowTheOrderOfTheLoadsAndEachHoldsItsOwnFile)
+{
+    start();
+    // Against the worker's order (by name), and before it can have finished.
+    const int blue = load_image(u"Assets\\Image\\blue.png", 0);
+    const int red = load_image(u"Assets\\Image\\red.png", 0);
+    const int green = load_image(u"Assets\\Image\\green.png", 0);
+    EXPECT_EQ(blue, 0);
+    EXPECT_EQ(red, 1);
+    EXPECT_EQ(green, 2);
+    EXPECT_EQ(load_image(u"Assets\\Image\\red.png", 0), red) << "a second load of a file gives its handle again";
+    EXPECT_EQ(drawn_colour(blue), 0xFF0000FFu);
+    EXPECT_EQ(drawn_colour(red), 0xFFFF0000u);
+    EXPECT_EQ(drawn_colour(green), 0xFF00FF00u);
+
+    const int longest = load_sound(u"Assets\\Music\\longest.wav", VOICES, -1);
+    const int shortest = load_sound(u"Assets\\Voice\\short.wav", VOICES, -1);
+    const int middle = load_sound(u"Assets\\Voice\\long.wav", VOICES, -1);
+    EXPECT_EQ(longest, 0);
+    EXPECT_EQ(shortest, 1);
+    EXPECT_EQ(middle, 2);
+    EXPECT_EQ(load_sound(u"Assets\\Voice\\short.wav", VOICES, -1), shortest);
+    pump_window_messages();
+    EXPECT_LT(played_length(shortest), played_length(middle));
+    EXPECT_LT(played_length(middle), played_length(longest));
+}
+
+TEST_F(Preload, MissingDamagedAndLateFilesLoadAsTheyDidWhileTheWorkerRunsAndAfter)
+{
+    for (const bool worker_done : {false, true}) {
+        SCOPED_TRACE(worker_done ? "after the worker is done" : "while the worker runs");
+        start();
+        if (worker_done) platform_internal::preload_wait_idle();
+        make_png("Image/late.png", 0xFF808080u, 8, 8);
+        struct Case {
+            const char16_t* path;
+            bool image;
+            bool loads;
+        };
+        const Case cases[] = {
+            {u"Assets\\Image\\broken.png", true, false},  {u"Assets\\Image\\missing.png", true, false},
+            {u"Assets\\Voice\\broken.wav", false, false}, {u"Assets\\Voice\\missing.wav", false, false},
+            {u"Assets\\Image\\notes.txt", true, false},   {u"Assets\\Image\\late.png", true, true},
+            {u"Assets\\Image\\red.png", false, false},    {u"Assets\\Voice\\short.wav", true, false},
+            {u"Assets\\Image\\red.png", true, true},
+        };
+        for (const Case& c : cases) {
+            // Twice: a failed load is tried again, as every load always was.
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                const int handle = c.image ? load_image(c.path, 0) : load_sound(c.path, VOICES, -1);
+                EXPECT_EQ(handle >= 0, c.loads) << static_cast<int>(&c - cases) << " attempt " << attempt;
+            }
+        }
+        stop_platform();
+        fs::remove(dir_ / "Assets" / "Image" / "late.png");
+    }
+}
+
+TEST_F(Preload, WithoutASoundDeviceSoundsAreNeverLoadedAndPicturesStillAre)
+{
+    start(false);
+    EXPECT_EQ(load_sound(u"Assets\\Voice\\short.wav", VOICES, -1), -1);
+    const int red = load_image(u"Assets\\Image\\red.png", 0);
+    ASSERT_GE(red, 0);
+    EXPECT_EQ(drawn_colour(red), 0xFFFF0000u);
+    platform_internal::preload_wait_idle();
+}
+
+TEST_F(Preload, StartsAndStopsAgainWithWorkStillQueued)
+{
+    // Stops at once, part way and after everything was taken: each start
+    // hands out fresh handles from 0, decoded from the files as they are now.
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE(run);
+        start();
+        if (run % 3 == 1) {
+            EXPECT_EQ(load_image(u"Assets\\Image\\green.png", 0), 0);
+            EXPECT_EQ(load_sound(u"Assets\\Voice\\long.wav", VOICES, -1), 0);
+        }
+        if (run % 3 == 2) {
+            EXPECT_EQ(drawn_colour(load_image(u"Assets\\Image\\blue.png", 0)), 0xFF0000FFu);
+            EXPECT_EQ(drawn_colour(load_image(u"Assets\\Image\\red.png", 0)), 0xFFFF0000u);
+            EXPECT_EQ(drawn_colour(load_image(u"Assets\\Image\\green.png", 0)), 0xFF00FF00u);
+            for (const char16_t* sound :
+                 {u"Assets\\Voice\\short.wav", u"Assets\\Voice\\long.wav", u"Assets\\Music\\longest.wav"}) {
+                EXPECT_GE(load_sound(sound, VOICES, -1), 0);
+            }
+        }
+        stop_platform();
+    }
+}
+
+}  // namespace
