@@ -50,6 +50,7 @@ struct Preload {
     std::unordered_map<std::string, size_t> by_key;
     size_t next = 0;         // no item before this one is still queued
     long wanted = -1;        // the item a load waits for: the worker takes it next
+    std::vector<Uint32> texture_formats;  // the renderer's, best first
     bool working = false;    // the worker has not yet found the queue empty
     bool stopping = false;
 };
@@ -144,10 +145,39 @@ long pick_next(Preload& p)
     return p.next < p.items.size() ? static_cast<long>(p.next) : -1;
 }
 
+// The format SDL_CreateTextureFromSurface picks for a surface without
+// palette or colour key: the surface's own if the renderer has it, else the
+// renderer's first with the same alpha-ness.
+Uint32 texture_format(const SDL_Surface* surface, const std::vector<Uint32>& formats)
+{
+    const Uint32 own = surface->format->format;
+    if (std::find(formats.begin(), formats.end(), own) != formats.end()) return own;
+    const bool alpha = surface->format->Amask != 0;
+    for (const Uint32 format : formats) {
+        if (!SDL_ISPIXELFORMAT_FOURCC(format) && (SDL_ISPIXELFORMAT_ALPHA(format) != 0) == alpha) return format;
+    }
+    return own;
+}
+
+// Converting the pixels into the texture's format is most of what making a
+// texture costs (10 ms and more for a 720 x 480 RGB picture); done here, the
+// drawing thread only copies them. It is the conversion that making the
+// texture would do, so the picture is the same.
+SDL_Surface* in_texture_format(SDL_Surface* surface, const std::vector<Uint32>& formats)
+{
+    if (surface == nullptr || surface->format->palette != nullptr || SDL_HasColorKey(surface)) return surface;
+    const Uint32 format = texture_format(surface, formats);
+    if (format == surface->format->format) return surface;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, format, 0);
+    if (converted == nullptr) return surface;
+    SDL_FreeSurface(surface);
+    return converted;
+}
+
 void decode(PreloadKind kind, const std::string& file, SDL_Surface** surface, Mix_Chunk** chunk)
 {
     if (kind == PreloadKind::image) {
-        *surface = IMG_Load(file.c_str());
+        *surface = in_texture_format(IMG_Load(file.c_str()), preload().texture_formats);
     } else {
         *chunk = Mix_LoadWAV(file.c_str());
     }
@@ -205,6 +235,10 @@ void preload_start()
         p.items.push_back(item);
     }
     if (p.items.empty()) return;
+    SDL_RendererInfo info{};
+    if (state().renderer != nullptr && SDL_GetRendererInfo(state().renderer, &info) == 0) {
+        p.texture_formats.assign(info.texture_formats, info.texture_formats + info.num_texture_formats);
+    }
     p.working = true;
     p.worker = std::thread(run_worker);
 }
@@ -225,6 +259,7 @@ void preload_stop()
     p.wanted = -1;
     p.working = false;
     p.stopping = false;
+    p.texture_formats.clear();
 }
 
 namespace {
