@@ -19,6 +19,7 @@ void images_stop()
     PlatformState& p = state();
     for (ImageEntry& image : p.images) {
         if (image.texture != nullptr) SDL_DestroyTexture(image.texture);
+        if (image.pixels != nullptr) SDL_FreeSurface(image.pixels);
     }
     p.images.clear();
     p.image_paths.clear();
@@ -28,9 +29,18 @@ namespace {
 
 const ImageEntry* find_image(int handle)
 {
-    const PlatformState& p = state();
+    PlatformState& p = state();
     if (p.renderer == nullptr || handle < 0 || handle >= static_cast<int>(p.images.size())) return nullptr;
-    const ImageEntry& image = p.images[handle];
+    ImageEntry& image = p.images[handle];
+    // Making a texture costs milliseconds (fresh memory for its pixels), and a
+    // screen's entry loads several that it draws later or never (the play
+    // backgrounds of later stages): each is made in the frame that first
+    // draws it.
+    if (image.pixels != nullptr) {
+        image.texture = SDL_CreateTextureFromSurface(p.renderer, image.pixels);
+        SDL_FreeSurface(image.pixels);
+        image.pixels = nullptr;
+    }
     return image.texture != nullptr ? &image : nullptr;
 }
 
@@ -63,12 +73,7 @@ int load_image(const char16_t* path, int)
     if (cached != p.image_paths.end()) return cached->second;
     SDL_Surface* surface = take_image(file);
     if (surface == nullptr) return -1;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(p.renderer, surface);
-    const int width = surface->w;
-    const int height = surface->h;
-    SDL_FreeSurface(surface);
-    if (texture == nullptr) return -1;
-    p.images.push_back(ImageEntry{texture, width, height, false});
+    p.images.push_back(ImageEntry{nullptr, surface->w, surface->h, false, surface});
     const int handle = static_cast<int>(p.images.size()) - 1;
     p.image_paths.emplace(file, handle);
     return handle;

@@ -28,6 +28,7 @@ struct ImageEntry {
     int width = 0;
     int height = 0;
     bool is_surface = false;  // surfaces have no alpha channel of their own
+    SDL_Surface* pixels = nullptr;  // a loaded picture until its first draw makes the texture
 };
 
 // The settings made before start.
