@@ -159,8 +159,8 @@ Uint32 texture_format(const SDL_Surface* surface, const std::vector<Uint32>& for
     return own;
 }
 
-// Converting the pixels into the texture's format is most of what making a
-// texture costs (10 ms and more for a 720 x 480 RGB picture); done here, the
+// Converting the pixels into the texture's format is much of what making a
+// texture costs (5 to 10 ms for a 720 x 480 RGB picture); done ahead, the
 // drawing thread only copies them. It is the conversion that making the
 // texture would do, so the picture is the same.
 SDL_Surface* in_texture_format(SDL_Surface* surface, const std::vector<Uint32>& formats)
@@ -177,7 +177,7 @@ SDL_Surface* in_texture_format(SDL_Surface* surface, const std::vector<Uint32>& 
 void decode(PreloadKind kind, const std::string& file, SDL_Surface** surface, Mix_Chunk** chunk)
 {
     if (kind == PreloadKind::image) {
-        *surface = in_texture_format(IMG_Load(file.c_str()), preload().texture_formats);
+        *surface = IMG_Load(file.c_str());
     } else {
         *chunk = Mix_LoadWAV(file.c_str());
     }
@@ -199,6 +199,13 @@ void run_worker()
         Mix_Chunk* chunk = nullptr;
         decode(kind, file, &surface, &chunk);
         lock.lock();
+        // A load that waits for this picture would wait for its conversion
+        // too, which its first draw does just as well.
+        if (surface != nullptr && p.wanted != index) {
+            lock.unlock();
+            surface = in_texture_format(surface, p.texture_formats);
+            lock.lock();
+        }
         // The list may have grown meanwhile: look the item up again.
         PreloadItem& done = p.items[index];
         done.surface = surface;
