@@ -6,9 +6,10 @@
 // and waits for a file the worker has not reached yet (which it takes next).
 //
 // The worker makes SDL_Surfaces and Mix_Chunks only: textures belong to the
-// renderer, which is not thread-safe, and are made by the drawing thread in
-// load_image. Handles are still given by load_image and load_sound in the
-// order of the game's calls, so nothing the game sees depends on the worker.
+// renderer, which is not thread-safe, and are made by the drawing thread when
+// a picture is first drawn. Handles are still given by load_image and
+// load_sound in the order of the game's calls, so nothing the game sees
+// depends on the worker.
 //
 // While the worker runs it is the only thread that decodes: SDL_image and
 // SDL_mixer keep unguarded state of their own in their decoders. A load of a
@@ -18,6 +19,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cctype>
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
