@@ -138,6 +138,7 @@ TEST(RankingScreenPicture, EachPlaceShowsItsOwnLabelsAtTheirPlaces)
         sheet.fill_rect(piece->source_x, piece->source_y, piece->width, piece->height, piece->colour);
     ASSERT_TRUE(write_png(folder + "/sheet.png", sheet));
     ASSERT_TRUE(write_png(folder + "/background.png", Image(720, 480, Rgb{0, 0, 0})));
+    const fs::path previous = fs::current_path();
     ASSERT_EQ(chdir(folder.c_str()), 0);
     ASSERT_TRUE(start_headless_platform());
     const int32_t sheet_image = load_image(u"sheet.png", 0);
@@ -157,6 +158,7 @@ TEST(RankingScreenPicture, EachPlaceShowsItsOwnLabelsAtTheirPlaces)
     ASSERT_EQ(replay_save_screenshot(path.c_str()), 0);
     const Screenshot shot = read_screenshot(path);
     stop_platform();
+    fs::current_path(previous);
     ASSERT_TRUE(shot.loaded());
 
     for (const DrawnLabel& label : DRAWN_LABELS) {
