@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -354,7 +355,12 @@ int present_frame()
 int read_millisecond_clock(int)
 {
     if (replay().active) return static_cast<int>(replay().virtual_ms & 0x7FFFFFFF);
-    return static_cast<int>(SDL_GetTicks64() & 0x7FFFFFFF);
+    // Counted from the system's start, not SDL's: the random seed taken at
+    // start-up is this reading, and SDL's own count is only the few tens of
+    // milliseconds that start-up took, much the same at every launch.
+    const auto since_boot = std::chrono::steady_clock::now().time_since_epoch();
+    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_boot).count();
+    return static_cast<int>(static_cast<uint64_t>(ms) & 0x7FFFFFFF);
 }
 
 void Sleep(int milliseconds)

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/platform_internal.h"
 #include "platform/platform_text_internal.h"
 #include "platform/replay_hooks.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -734,13 +737,42 @@ TEST_F(RealPump, CloseEndsTheWaitAndIsReportedFromThenOn)
     EXPECT_NE(pump_window_messages(), 0);
 }
 
-TEST_F(RealPump, ClockIsTheSystemsMaskedTo31Bits)
+TEST_F(RealPump, ClockCountsFromTheSystemsStartIn31Bits)
 {
+    auto system_ms = [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+        return static_cast<int>(ms & 0x7FFFFFFF);
+    };
+    const int system_before = system_ms();
     const int before = read_millisecond_clock(0);
-    Sleep(20);
-    const int after = read_millisecond_clock(0);
-    EXPECT_GE(after - before, 20);
+    const int system_after = system_ms();
     EXPECT_GE(before, 0);
+    EXPECT_GE((before - system_before) & 0x7FFFFFFF, 0);
+    EXPECT_LE((before - system_before) & 0x7FFFFFFF, (system_after - system_before) & 0x7FFFFFFF)
+        << "not the time since SDL started, which is the same few milliseconds at every launch";
+    Sleep(20);
+    EXPECT_GE((read_millisecond_clock(0) - before) & 0x7FFFFFFF, 20);
+}
+
+// The seed is the clock reading at start: twenty launches of the real
+// platform, one after another, deal twenty different first games.
+TEST(RealStart, EveryLaunchDealsAnotherGame)
+{
+    std::set<std::string> games;
+    for (int launch = 0; launch < 20; ++launch) {
+        ChildOptions options;
+        options.env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        options.stderr_path = "/dev/null";
+        int code = -1;
+        const std::string draws = run_and_capture({ORVALIS_FIRST_DRAWS_PATH}, &code, options);
+        ASSERT_EQ(code, 0) << "launch " << launch;
+        ASSERT_FALSE(draws.empty()) << "launch " << launch;
+        std::printf("launch %2d: %s", launch, draws.c_str());
+        games.insert(draws);
+    }
+    EXPECT_EQ(games.size(), 20u);
 }
 
 }  // namespace
