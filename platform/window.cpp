@@ -35,29 +35,24 @@ void restore_render_target()
     SDL_SetRenderTarget(state().renderer, current_target_texture());
 }
 
-// Where the 720 x 480 picture lands in the window: a whole multiple where
-// it fits, else the largest size of the same aspect; centred.
+// Where the 720 x 480 picture lands in the window: the largest picture of
+// its aspect that fits, centred, so that full screen on the desktop's own
+// mode fills the display on its shorter side. Only a whole multiple is
+// drawn nearest-pixel; any other size would show uneven pixels and is
+// scaled smoothly.
 SDL_Rect picture_destination(int output_width, int output_height, bool* whole_multiple)
 {
-    const int w = window_settings().screen_width;
-    const int h = window_settings().screen_height;
+    const int64_t w = window_settings().screen_width;
+    const int64_t h = window_settings().screen_height;
     SDL_Rect dest{0, 0, output_width, output_height};
-    const int multiple = std::min(output_width / w, output_height / h);
-    if (multiple >= 1) {
-        dest.w = w * multiple;
-        dest.h = h * multiple;
-        *whole_multiple = true;
-    } else if (static_cast<int64_t>(output_width) * h < static_cast<int64_t>(output_height) * w) {
-        dest.w = output_width;
-        dest.h = static_cast<int>(static_cast<int64_t>(output_width) * h / w);
-        *whole_multiple = false;
+    if (output_width * h <= output_height * w) {
+        dest.h = static_cast<int>(output_width * h / w);
     } else {
-        dest.h = output_height;
-        dest.w = static_cast<int>(static_cast<int64_t>(output_height) * w / h);
-        *whole_multiple = false;
+        dest.w = static_cast<int>(output_height * w / h);
     }
     dest.x = (output_width - dest.w) / 2;
     dest.y = (output_height - dest.h) / 2;
+    *whole_multiple = dest.w % w == 0 && dest.h == dest.w / w * h;
     return dest;
 }
 
@@ -167,8 +162,8 @@ int set_narrow_text_code_page(int)
 
 int set_full_screen_scaling_rule(int)
 {
-    // The only rule the game asks for (whole multiples, else kept aspect) is
-    // the one present_screen applies.
+    // The only rule the game asks for (the largest picture of its aspect,
+    // centred) is the one present_screen applies.
     return 0;
 }
 

@@ -252,7 +252,9 @@ TEST(KeyTable, NoCodeOrKeyAppearsTwice)
     }
 }
 
-TEST(FullScreenPicture, WholeMultipleWhereItFitsElseAspectKeptAndCentred)
+// Full screen keeps the desktop's mode; the picture fills the display on its
+// shorter side. Only an exact whole multiple is drawn nearest-pixel.
+TEST(FullScreenPicture, LargestPictureOfItsAspectCentredSmoothUnlessAWholeMultiple)
 {
     struct Case {
         int width, height;
@@ -261,12 +263,15 @@ TEST(FullScreenPicture, WholeMultipleWhereItFitsElseAspectKeptAndCentred)
     };
     const Case cases[] = {
         {720, 480, {0, 0, 720, 480}, true},
-        {1920, 1080, {240, 60, 1440, 960}, true},
-        {1600, 1000, {80, 20, 1440, 960}, true},
-        {2160, 1440, {0, 0, 2160, 1440}, true},
-        {3840, 2160, {480, 120, 2880, 1920}, true},
+        {1024, 768, {0, 43, 1024, 682}, false},
+        {1280, 800, {40, 0, 1200, 800}, false},
+        {1366, 768, {107, 0, 1152, 768}, false},
+        {1440, 960, {0, 0, 1440, 960}, true},
+        {1920, 1080, {150, 0, 1620, 1080}, false},
+        {2560, 1440, {200, 0, 2160, 1440}, true},
+        {3840, 2160, {300, 0, 3240, 2160}, false},
         {640, 480, {0, 27, 640, 426}, false},
-        {700, 400, {50, 0, 600, 400}, false},
+        {1440, 1000, {0, 20, 1440, 960}, true},
     };
     for (const Case& c : cases) {
         bool whole = !c.whole;
