@@ -1,6 +1,8 @@
 // Window, screen, start and stop, the message pump, presenting, the clock
 // and the console overlay.
 #include <SDL_image.h>
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <chrono>
@@ -72,6 +74,26 @@ void load_window_icon()
         SDL_FreeSurface(icon);
         return;
     }
+}
+
+// X keeps two window names: _NET_WM_NAME, which SDL writes in UTF-8, and
+// the older WM_NAME, which SDL writes in the encoding of the C library's
+// locale: Latin-1 in the C locale that a program starts in, so window lists
+// and tools that read WM_NAME show mojibake. Taking a UTF-8 locale would only
+// give WM_NAME the type "UTF-8", which a reader in another locale (xdotool
+// among them) cannot convert. Compound text is the type every X client
+// reads, whatever its own locale.
+void name_x11_window(SDL_Window* window, const std::string& title)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    char* text = const_cast<char*>(title.c_str());
+    XTextProperty name{};
+    if (Xutf8TextListToTextProperty(info.info.x11.display, &text, 1, XStdICCTextStyle, &name) != 0) return;
+    XSetWMName(info.info.x11.display, info.info.x11.window, &name);
+    XFree(name.value);
+    XFlush(info.info.x11.display);
 }
 
 SDL_Renderer* make_renderer(SDL_Window* window)
@@ -244,6 +266,8 @@ int start_platform()
         SDL_Quit();
         return -1;
     }
+    // After the renderer: an accelerated one may have made the window anew.
+    name_x11_window(p.window, settings.title);
     if (settings.want_icon) load_window_icon();
     p.target = SCREEN_TARGET;
     restore_render_target();

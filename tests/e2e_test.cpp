@@ -109,9 +109,8 @@ struct RunningGame {
     ~RunningGame() { kill_child(process); }
 };
 
-// Starts the game in its folder and waits for its window. xdotool matches
-// names as narrow text, so the window is found by its class and its title
-// read back as UTF-8.
+// Starts the game in its folder and waits for its window, found by its name
+// as window lists and tools that read the older WM_NAME see it.
 void start_game(RunningGame& game, const std::string& name)
 {
     game.errors_path = make_run_folder("e2e-" + name) + "/game-errors.txt";
@@ -123,7 +122,7 @@ void start_game(RunningGame& game, const std::string& name)
     const auto started = Clock::now();
     while (seconds_since(started) < 30) {
         int code = -1;
-        const std::string found = x_output({"xdotool", "search", "--onlyvisible", "--class", "orvalis"}, &code);
+        const std::string found = x_output({"xdotool", "search", "--onlyvisible", "--name", WINDOW_TITLE}, &code);
         if (code == 0 && !found.empty()) {
             game.window = found.substr(0, found.find('\n'));
             x_output({"xdotool", "windowfocus", "--sync", game.window});
