@@ -213,8 +213,8 @@ void input_start()
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
     p.subsystem = true;
     // Pads are counted once; one connected later is never read. Every
-    // device counts, mapped or not; the first mapped one is read, so that a
-    // stray device SDL lists first does not hide a real pad, else the first.
+    // device counts, mapped or not. The first mapped one is read, else the
+    // first device: a stray device that SDL lists first must not hide a pad.
     p.count = std::max(SDL_NumJoysticks(), 0);
     for (int i = 0; i < p.count && p.controller == nullptr; ++i) {
         if (SDL_IsGameController(i)) p.controller = SDL_GameControllerOpen(i);
