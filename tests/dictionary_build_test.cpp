@@ -14,6 +14,7 @@
 #include "core/board.h"
 #include "core/dictionary.h"
 #include "core_fixture.h"
+#include "shell/frame_loop.h"
 
 namespace {
 
@@ -301,6 +302,35 @@ TEST_F(Builder, SkkOrderPicksAmongTheCommonEntriesOkuriganaKeysFirst)
         {"また", "また"},            // nothing in SKK: EDICT's own choice
     };
     EXPECT_EQ(rows, expected);
+}
+
+TEST_F(Builder, ReplacesTheDictionaryWhileAGameHoldsIt)
+{
+    const std::filesystem::path output = folder_ / "Orvalis.db";
+    ASSERT_EQ(run(write_euc_jp("edict", "愛 [あい] /(n) love/(P)/\n"), write_euc_jp("SKK-JISYO", "あい /愛/\n"), output), 0);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder_);
+    GameState game{};
+    open_dictionary(game);
+    // From its first lookup on the game keeps a read lock on the file.
+    EXPECT_EQ(to_utf8(lookup_written_form(game.dictionary_connection, u"あい").text), "愛");
+
+    // A writer in place would wait for the game's end...
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(output.c_str(), &writer), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(writer, "INSERT INTO list VALUES ('いう', '言う')", nullptr, nullptr, nullptr), SQLITE_BUSY);
+    sqlite3_close(writer);
+    // ...the builder, which renames a new file into place, does not; and a
+    // game started after it reads the new file beside the running one.
+    ASSERT_EQ(run(write_euc_jp("edict", "藍 [あい] /(n) indigo/(P)/\n"), write_euc_jp("SKK-JISYO", "あい /藍/\n"), output), 0);
+    GameState next{};
+    open_dictionary(next);
+    EXPECT_EQ(to_utf8(lookup_written_form(next.dictionary_connection, u"あい").text), "藍");
+    EXPECT_EQ(to_utf8(lookup_written_form(game.dictionary_connection, u"あい").text), "愛")
+        << "the running game reads on from the file it opened";
+    sqlite3_close(next.dictionary_connection);
+    sqlite3_close(game.dictionary_connection);
+    std::filesystem::current_path(previous);
 }
 
 TEST_F(Builder, AFailedBuildLeavesTheOldDictionaryInPlace)
