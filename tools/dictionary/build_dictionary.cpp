@@ -228,7 +228,8 @@ std::string choose_written_form(const std::u32string& key, const std::vector<Ent
         return nullptr;
     };
 
-    // Okurigana keys, the longest stem first: たべる is "たb" + べる, not "たべr".
+    // Okurigana keys from the longest stem down, the most specific first:
+    // おきる asks "おきr" before "おk" + きる.
     for (size_t stem_letters = key.size() - 1; stem_letters >= 1; --stem_letters) {
         const std::u32string stem = key.substr(0, stem_letters);
         const std::string tail = encode_utf8(key.substr(stem_letters));
