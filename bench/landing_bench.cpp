@@ -7,6 +7,12 @@
 // reaches the bound of 4 x 43 = 172 (it would need four blocks in the one
 // worst cell), so that bound is measured too, as four searches through that
 // cell.
+//
+// Each figure is taken on the connection the game opens (open_dictionary, in
+// the game folder) and, beside it, on a plain open of the same file, whose
+// every statement takes and drops the file lock: what holding the lock for
+// the run saves. Each benchmark opens its own connection and closes it, so
+// that a lock one of them holds never speeds up the other.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -18,29 +24,46 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "core/board.h"
 #include "core/dictionary.h"
 #include "core/play_rules.h"
 #include "core/word_search.h"
+#include "shell/frame_loop.h"
 
 namespace {
 
 constexpr double FRAME_MS = 1000.0 / 30.0;
 constexpr int32_t FILLER = 44;  // を: no key holds a run of it
 
-sqlite3* built_dictionary()
-{
-    static sqlite3* connection = [] {
-        const std::string path = std::string(ORVALIS_GAME_DIR) + "/Orvalis.db";
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-            std::fprintf(stderr, "cannot open %s\n", path.c_str());
+enum Opening {
+    GAME_OPEN,           // the game's own open, lock kept for the run
+    LOCK_PER_STATEMENT,  // sqlite3_open16 alone
+};
+
+// The built dictionary, opened from the game folder for one benchmark run.
+struct BuiltDictionary {
+    sqlite3* connection = nullptr;
+
+    explicit BuiltDictionary(Opening opening)
+    {
+        if (chdir(ORVALIS_GAME_DIR) != 0 || access("Orvalis.db", R_OK) != 0) {
+            std::fprintf(stderr, "no dictionary in %s\n", ORVALIS_GAME_DIR);
             std::exit(1);
         }
-        return db;
-    }();
-    return connection;
-}
+        if (opening == GAME_OPEN) {
+            GameState state{};
+            open_dictionary(state);
+            connection = state.dictionary_connection;
+        } else {
+            sqlite3_open16(u"Orvalis.db", &connection);
+        }
+    }
+    ~BuiltDictionary() { sqlite3_close(connection); }
+    BuiltDictionary(const BuiltDictionary&) = delete;
+    BuiltDictionary& operator=(const BuiltDictionary&) = delete;
+};
 
 int count_lookups(unsigned, void* context, void*, void*)
 {
@@ -50,7 +73,7 @@ int count_lookups(unsigned, void* context, void*, void*)
 
 // A full board with a square-shaped gap at rows 5-6, columns 3-4, and a
 // landed square of the filler letter in it.
-std::unique_ptr<GameState> worst_landing_state()
+std::unique_ptr<GameState> worst_landing_state(sqlite3* dictionary)
 {
     auto state = std::make_unique<GameState>();
     for (int32_t& c : state->board.cells) c = FILLER;
@@ -63,7 +86,7 @@ std::unique_ptr<GameState> worst_landing_state()
     state->play = PlayRecord{PLAY_ACTIVE, 0, 0, 0, 0, MODE_WORD, MUSIC_NORMAL};
     state->move_sound = state->erase_sound = state->rotate_sound = -1;
     state->drop_sound = state->lock_sound = state->announce_voice = -1;
-    state->dictionary_connection = built_dictionary();
+    state->dictionary_connection = dictionary;
     return state;
 }
 
@@ -97,15 +120,16 @@ void run_timed(benchmark::State& bench, bool microseconds, Setup setup, Body bod
     bench.counters["frame_pct"] = 100.0 * m / FRAME_MS;
 }
 
-void BM_WorstLandingStep(benchmark::State& bench)
+void BM_WorstLandingStep(benchmark::State& bench, Opening opening)
 {
-    const std::unique_ptr<GameState> start = worst_landing_state();
+    const BuiltDictionary dictionary(opening);
+    const std::unique_ptr<GameState> start = worst_landing_state(dictionary.connection);
     auto state = std::make_unique<GameState>(*start);
 
     int lookups = 0;
-    sqlite3_trace_v2(built_dictionary(), SQLITE_TRACE_STMT, count_lookups, &lookups);
+    sqlite3_trace_v2(dictionary.connection, SQLITE_TRACE_STMT, count_lookups, &lookups);
     landing_step(*state);
-    sqlite3_trace_v2(built_dictionary(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(dictionary.connection, 0, nullptr, nullptr);
     if (state->placement.state != PIECE_NONE) {
         bench.SkipWithError("the worst piece found a word: it must lock without one");
         return;
@@ -114,11 +138,13 @@ void BM_WorstLandingStep(benchmark::State& bench)
     run_timed(bench, false, [&] { *state = *start; }, [&] { landing_step(*state); });
     bench.counters["lookups"] = lookups;
 }
-BENCHMARK(BM_WorstLandingStep)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WorstLandingStep, lock_per_statement, LOCK_PER_STATEMENT)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_WorstLandingStep, game_open, GAME_OPEN)->Unit(benchmark::kMillisecond);
 
-void BM_FourWorstPivots(benchmark::State& bench)
+void BM_FourWorstPivots(benchmark::State& bench, Opening opening)
 {
-    const std::unique_ptr<GameState> start = worst_landing_state();
+    const BuiltDictionary dictionary(opening);
+    const std::unique_ptr<GameState> start = worst_landing_state(dictionary.connection);
     auto state = std::make_unique<GameState>(*start);
     auto four_searches = [&] {
         for (int i = 0; i < 4; ++i)
@@ -126,22 +152,25 @@ void BM_FourWorstPivots(benchmark::State& bench)
                                                          state->dictionary_connection, 2, 2));
     };
     int lookups = 0;
-    sqlite3_trace_v2(built_dictionary(), SQLITE_TRACE_STMT, count_lookups, &lookups);
+    sqlite3_trace_v2(dictionary.connection, SQLITE_TRACE_STMT, count_lookups, &lookups);
     four_searches();
-    sqlite3_trace_v2(built_dictionary(), 0, nullptr, nullptr);
+    sqlite3_trace_v2(dictionary.connection, 0, nullptr, nullptr);
 
     run_timed(bench, false, [&] { *state = *start; }, four_searches);
     bench.counters["lookups"] = lookups;
 }
-BENCHMARK(BM_FourWorstPivots)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FourWorstPivots, lock_per_statement, LOCK_PER_STATEMENT)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FourWorstPivots, game_open, GAME_OPEN)->Unit(benchmark::kMillisecond);
 
-void BM_OneLookup(benchmark::State& bench, const char16_t* reading)
+void BM_OneLookup(benchmark::State& bench, Opening opening, const char16_t* reading)
 {
-    sqlite3* db = built_dictionary();
-    run_timed(bench, true, [] {}, [&] { benchmark::DoNotOptimize(lookup_written_form(db, reading)); });
+    const BuiltDictionary dictionary(opening);
+    run_timed(bench, true, [] {}, [&] { benchmark::DoNotOptimize(lookup_written_form(dictionary.connection, reading)); });
 }
-BENCHMARK_CAPTURE(BM_OneLookup, hit, u"さくら")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_OneLookup, miss, u"をををを")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OneLookup, hit_lock_per_statement, LOCK_PER_STATEMENT, u"さくら")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OneLookup, hit_game_open, GAME_OPEN, u"さくら")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OneLookup, miss_lock_per_statement, LOCK_PER_STATEMENT, u"をををを")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_OneLookup, miss_game_open, GAME_OPEN, u"をををを")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

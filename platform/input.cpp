@@ -1,4 +1,6 @@
-// Keyboard by DirectInput scan code and the first game controller.
+// Keyboard by DirectInput scan code and the first game pad.
+#include <algorithm>
+
 #include "platform/platform.h"
 #include "platform/platform_input_internal.h"
 #include "platform/platform_internal.h"
@@ -134,30 +136,64 @@ SDL_Scancode scancode_for_key_code(int code)
     return by_code[code];
 }
 
+namespace {
+
+int direction_bits(bool down, bool left, bool right, bool up)
+{
+    return (down ? PAD_BIT_DOWN : 0) | (left ? PAD_BIT_LEFT : 0) | (right ? PAD_BIT_RIGHT : 0) | (up ? PAD_BIT_UP : 0);
+}
+
+int stick_bits(int x, int y)
+{
+    return direction_bits(y > PAD_DEAD_ZONE, x < -PAD_DEAD_ZONE, x > PAD_DEAD_ZONE, y < -PAD_DEAD_ZONE);
+}
+
+}  // namespace
+
 int pad_bits_from_controller(SDL_GameController* controller)
 {
     if (controller == nullptr) return 0;
-    const int x = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX);
-    const int y = SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY);
     auto button = [controller](SDL_GameControllerButton b) {
         return SDL_GameControllerGetButton(controller, b) != 0;
     };
+    int bits = stick_bits(SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTX),
+                          SDL_GameControllerGetAxis(controller, SDL_CONTROLLER_AXIS_LEFTY));
+    bits |= direction_bits(button(SDL_CONTROLLER_BUTTON_DPAD_DOWN), button(SDL_CONTROLLER_BUTTON_DPAD_LEFT),
+                           button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), button(SDL_CONTROLLER_BUTTON_DPAD_UP));
+    if (button(SDL_CONTROLLER_BUTTON_A)) bits |= PAD_BIT_BUTTON_1;
+    if (button(SDL_CONTROLLER_BUTTON_B)) bits |= PAD_BIT_BUTTON_2;
+    if (button(SDL_CONTROLLER_BUTTON_X)) bits |= PAD_BIT_BUTTON_3;
+    return bits;
+}
+
+int pad_bits_from_joystick(SDL_Joystick* joystick)
+{
+    if (joystick == nullptr) return 0;
     int bits = 0;
-    if (button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || y > PAD_DEAD_ZONE) bits |= 1 << 0;
-    if (button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || x < -PAD_DEAD_ZONE) bits |= 1 << 1;
-    if (button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || x > PAD_DEAD_ZONE) bits |= 1 << 2;
-    if (button(SDL_CONTROLLER_BUTTON_DPAD_UP) || y < -PAD_DEAD_ZONE) bits |= 1 << 3;
-    if (button(SDL_CONTROLLER_BUTTON_A)) bits |= 1 << 4;
-    if (button(SDL_CONTROLLER_BUTTON_B)) bits |= 1 << 5;
-    if (button(SDL_CONTROLLER_BUTTON_X)) bits |= 1 << 6;
+    // A device with a hat has its directions there; its axes may be anything
+    // (a second stick, triggers, a throttle that rests at one end).
+    if (SDL_JoystickNumHats(joystick) > 0) {
+        const Uint8 hat = SDL_JoystickGetHat(joystick, 0);
+        bits = direction_bits(hat & SDL_HAT_DOWN, hat & SDL_HAT_LEFT, hat & SDL_HAT_RIGHT, hat & SDL_HAT_UP);
+    } else if (SDL_JoystickNumAxes(joystick) >= 2) {
+        bits = stick_bits(SDL_JoystickGetAxis(joystick, 0), SDL_JoystickGetAxis(joystick, 1));
+    }
+    const int buttons = SDL_JoystickNumButtons(joystick);
+    const int button_bits[] = {PAD_BIT_BUTTON_1, PAD_BIT_BUTTON_2, PAD_BIT_BUTTON_3};
+    for (int b = 0; b < 3 && b < buttons; ++b) {
+        if (SDL_JoystickGetButton(joystick, b) != 0) bits |= button_bits[b];
+    }
     return bits;
 }
 
 namespace {
 
+// The pad that is read: a controller that SDL has a mapping for, else a
+// plain joystick.
 struct PadState {
     bool subsystem = false;
     SDL_GameController* controller = nullptr;
+    SDL_Joystick* joystick = nullptr;
     int count = 0;
 };
 
@@ -176,18 +212,21 @@ void input_start()
     if (replay().active) return;  // the script plays the pad
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return;
     p.subsystem = true;
-    // Pads are counted once; one connected later is never read.
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-        if (!SDL_IsGameController(i)) continue;
-        p.count += 1;
-        if (p.controller == nullptr) p.controller = SDL_GameControllerOpen(i);
+    // Pads are counted once; one connected later is never read. Every
+    // device counts, mapped or not. The first mapped one is read, else the
+    // first device: a stray device that SDL lists first must not hide a pad.
+    p.count = std::max(SDL_NumJoysticks(), 0);
+    for (int i = 0; i < p.count && p.controller == nullptr; ++i) {
+        if (SDL_IsGameController(i)) p.controller = SDL_GameControllerOpen(i);
     }
+    if (p.controller == nullptr && p.count > 0) p.joystick = SDL_JoystickOpen(0);
 }
 
 void input_stop()
 {
     PadState& p = pad();
     if (p.controller != nullptr) SDL_GameControllerClose(p.controller);
+    if (p.joystick != nullptr) SDL_JoystickClose(p.joystick);
     if (p.subsystem) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     p = PadState{};
 }
@@ -217,7 +256,8 @@ int pad_state(int pad_number)
 {
     if (pad_number != 1) return 0;
     if (replay().active) return replay().config.pad_present ? replay().input.pad_bits : 0;
-    return pad_bits_from_controller(pad().controller);
+    if (pad().controller != nullptr) return pad_bits_from_controller(pad().controller);
+    return pad_bits_from_joystick(pad().joystick);
 }
 
 int pad_count()

@@ -14,8 +14,8 @@ constexpr int SCREEN_TARGET = -2;
 
 // --- Window and screen settings; all of them are made before start_platform.
 int set_narrow_text_code_page(int code_page);
-// 1: in full screen the picture is shown at a whole multiple of 720 x 480
-// where the display allows, else scaled with its aspect kept and centred.
+// 1: in full screen the picture fills the display on its shorter side, its
+// aspect kept and centred.
 int set_full_screen_scaling_rule(int rule);
 int select_graphics_back_end(int back_end);
 // 810 is the game's icon (16, 32, 64 and 128 pixels).

@@ -95,8 +95,8 @@ void restore_render_target();
 Uint8 blend_alpha();
 
 // Where the screen's picture lands in a window (or display) of this size:
-// a whole multiple where one fits, else the largest size of the same aspect;
-// centred. whole_multiple tells which.
+// the largest size of the same aspect, centred. whole_multiple tells whether
+// that size is a whole multiple of the screen.
 SDL_Rect picture_destination(int output_width, int output_height, bool* whole_multiple);
 
 // Copies the screen and the console into `presented` and shows it.

@@ -1,8 +1,11 @@
 // Window, screen, start and stop, the message pump, presenting, the clock
 // and the console overlay.
 #include <SDL_image.h>
+#include <SDL_syswm.h>
+#include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
@@ -34,29 +37,24 @@ void restore_render_target()
     SDL_SetRenderTarget(state().renderer, current_target_texture());
 }
 
-// Where the 720 x 480 picture lands in the window: a whole multiple where
-// it fits, else the largest size of the same aspect; centred.
+// Where the 720 x 480 picture lands in the window: the largest picture of
+// its aspect that fits, centred, so that full screen on the desktop's own
+// mode fills the display on its shorter side. Only a whole multiple is
+// drawn nearest-pixel; any other size would show uneven pixels and is
+// scaled smoothly.
 SDL_Rect picture_destination(int output_width, int output_height, bool* whole_multiple)
 {
-    const int w = window_settings().screen_width;
-    const int h = window_settings().screen_height;
+    const int64_t w = window_settings().screen_width;
+    const int64_t h = window_settings().screen_height;
     SDL_Rect dest{0, 0, output_width, output_height};
-    const int multiple = std::min(output_width / w, output_height / h);
-    if (multiple >= 1) {
-        dest.w = w * multiple;
-        dest.h = h * multiple;
-        *whole_multiple = true;
-    } else if (static_cast<int64_t>(output_width) * h < static_cast<int64_t>(output_height) * w) {
-        dest.w = output_width;
-        dest.h = static_cast<int>(static_cast<int64_t>(output_width) * h / w);
-        *whole_multiple = false;
+    if (output_width * h <= output_height * w) {
+        dest.h = static_cast<int>(output_width * h / w);
     } else {
-        dest.h = output_height;
-        dest.w = static_cast<int>(static_cast<int64_t>(output_height) * w / h);
-        *whole_multiple = false;
+        dest.w = static_cast<int>(output_height * w / h);
     }
     dest.x = (output_width - dest.w) / 2;
     dest.y = (output_height - dest.h) / 2;
+    *whole_multiple = dest.w % w == 0 && dest.h == dest.w / w * h;
     return dest;
 }
 
@@ -76,6 +74,26 @@ void load_window_icon()
         SDL_FreeSurface(icon);
         return;
     }
+}
+
+// X keeps two window names: _NET_WM_NAME, which SDL writes in UTF-8, and
+// the older WM_NAME, which SDL writes in the encoding of the C library's
+// locale: Latin-1 in the C locale that a program starts in, so window lists
+// and tools that read WM_NAME show mojibake. Taking a UTF-8 locale would only
+// give WM_NAME the type "UTF-8", which a reader in another locale (xdotool
+// among them) cannot convert. Compound text is the type every X client
+// reads, whatever its own locale.
+void name_x11_window(SDL_Window* window, const std::string& title)
+{
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    char* text = const_cast<char*>(title.c_str());
+    XTextProperty name{};
+    if (Xutf8TextListToTextProperty(info.info.x11.display, &text, 1, XStdICCTextStyle, &name) != 0) return;
+    XSetWMName(info.info.x11.display, info.info.x11.window, &name);
+    XFree(name.value);
+    XFlush(info.info.x11.display);
 }
 
 SDL_Renderer* make_renderer(SDL_Window* window)
@@ -166,8 +184,8 @@ int set_narrow_text_code_page(int)
 
 int set_full_screen_scaling_rule(int)
 {
-    // The only rule the game asks for (whole multiples, else kept aspect) is
-    // the one present_screen applies.
+    // The only rule the game asks for (the largest picture of its aspect,
+    // centred) is the one present_screen applies.
     return 0;
 }
 
@@ -248,6 +266,8 @@ int start_platform()
         SDL_Quit();
         return -1;
     }
+    // After the renderer: an accelerated one may have made the window anew.
+    name_x11_window(p.window, settings.title);
     if (settings.want_icon) load_window_icon();
     p.target = SCREEN_TARGET;
     restore_render_target();
@@ -356,7 +376,12 @@ int present_frame()
 int read_millisecond_clock(int)
 {
     if (replay().active) return static_cast<int>(replay().virtual_ms & 0x7FFFFFFF);
-    return static_cast<int>(SDL_GetTicks64() & 0x7FFFFFFF);
+    // Counted from the system's start, not SDL's: the random seed taken at
+    // start-up is this reading, and SDL's own count is only the few tens of
+    // milliseconds that start-up took, much the same at every launch.
+    const auto since_boot = std::chrono::steady_clock::now().time_since_epoch();
+    const int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_boot).count();
+    return static_cast<int>(static_cast<uint64_t>(ms) & 0x7FFFFFFF);
 }
 
 void Sleep(int milliseconds)

@@ -1,6 +1,7 @@
 #include "shell/frame_loop.h"
 
 #include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 
 #include "core/word_search.h"
@@ -81,6 +82,33 @@ void init_game_state(GameState& state)
     state.go_voice = -1;
 }
 
+void open_dictionary(GameState& state)
+{
+    state.dictionary_connection = nullptr;
+    if (sqlite3_open16(u"Orvalis.db", &state.dictionary_connection) != SQLITE_OK) {
+        show_console_text(u"SQLITE_OPEN_ERROR");
+        return;
+    }
+    // Keep the lock of the first read for the whole run: every lookup would
+    // otherwise take and drop the file lock and read the header again, most
+    // of its cost. The game only reads, so what it keeps is a shared lock:
+    // other readers still read, and the builder still replaces the file by
+    // rename. Not so for a database in WAL mode, which SQLite would hold
+    // exclusively: one of those keeps the lock per statement. Neither pragma
+    // reports anything, so a missing or foreign file fails at the first
+    // lookup as before.
+    sqlite3_stmt* mode = nullptr;
+    bool write_ahead_log = false;
+    if (sqlite3_prepare_v2(state.dictionary_connection, "PRAGMA journal_mode;", -1, &mode, nullptr) == SQLITE_OK &&
+        sqlite3_step(mode) == SQLITE_ROW) {
+        const unsigned char* name = sqlite3_column_text(mode, 0);
+        write_ahead_log = name != nullptr && std::strcmp(reinterpret_cast<const char*>(name), "wal") == 0;
+    }
+    sqlite3_finalize(mode);
+    if (!write_ahead_log)
+        sqlite3_exec(state.dictionary_connection, "PRAGMA locking_mode=EXCLUSIVE;", nullptr, nullptr, nullptr);
+}
+
 void change_scene(GameState& state, int32_t scene)
 {
     state.scene = scene;
@@ -147,10 +175,7 @@ int game_main_with_hooks(const FrameHooks& hooks)
     make_platform_settings();
     if (start_platform() == -1) return -1;
 
-    state.dictionary_connection = nullptr;
-    if (sqlite3_open16(u"Orvalis.db", &state.dictionary_connection) != SQLITE_OK) {
-        show_console_text(u"SQLITE_OPEN_ERROR");
-    }
+    open_dictionary(state);
     state.game_ui_map = load_image(u"Assets\\Image\\GameUIMap.png", 0);
     state.demo_ui_map = load_image(u"Assets\\Image\\DemoUIMap.png", 0);
     state.offscreen_surface = make_offscreen_surface(720, 480, 0);

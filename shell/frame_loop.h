@@ -21,6 +21,10 @@ int game_main_with_hooks(const FrameHooks& hooks);
 // Every field at its start value, before anything is loaded.
 void init_game_state(GameState& state);
 
+// Opens "Orvalis.db" in the working folder for the run (a missing file is
+// created empty), as the game and the tools that measure it do.
+void open_dictionary(GameState& state);
+
 // Sets the scene; its handler sees scene_frame -9 in its first frame.
 void change_scene(GameState& state, int32_t scene);
 

@@ -339,6 +339,40 @@ TEST(AttractRanking, StopsTheMusicWhenItsTimeRunsOutButNotOnAConfirmation)
     EXPECT_TRUE(second.frames[last]["stopped"].empty());
 }
 
+// The prompt blinks across the third place's row: the name, labels and
+// numbers under it must stay readable. A solid band there leaves about half
+// of that text standing; only the prompt's own letters may cover any.
+TEST(AttractRanking, TheThirdPlaceReadsThroughThePrompt)
+{
+    const int prompt_on = CYCLE_RANKING_FIRST + 20;   // 20 mod 30 is above 15
+    const int prompt_off = CYCLE_RANKING_FIRST + 36;  // 6
+    const std::string dir = run_folder_with_assets("ranking-prompt");
+    const ReplayResult run = run_replay(dir, {"--frames", std::to_string(prompt_off + 1), "--shot",
+                                              std::to_string(prompt_on) + "=" + dir + "/on.png", "--shot",
+                                              std::to_string(prompt_off) + "=" + dir + "/off.png"});
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    const Picture on = load_picture(dir + "/on.png");
+    const Picture off = load_picture(dir + "/off.png");
+    ASSERT_EQ(on.width, 720);
+    ASSERT_EQ(off.width, 720);
+
+    // The table's near-white text inside the prompt's rectangle, and how much
+    // of it keeps at least half its brightness while the prompt is up.
+    int text = 0;
+    int kept = 0;
+    for (int y = 290; y < 340; ++y) {
+        for (int x = 10; x < 710; ++x) {
+            const unsigned char* under = off.at(x, y);
+            if (under[0] < 200 || under[1] < 200 || under[2] < 200) continue;
+            ++text;
+            const unsigned char* shown = on.at(x, y);
+            if (2 * (shown[0] + shown[1] + shown[2]) >= under[0] + under[1] + under[2]) ++kept;
+        }
+    }
+    ASSERT_GT(text, 1000) << "the third place's row lies under the prompt";
+    EXPECT_GE(static_cast<double>(kept) / text, 0.9) << kept << " of " << text << " text pixels";
+}
+
 TEST(DifficultyMenu, DrawsTheChosenButtonOpaqueAndItsTagInThePanel)
 {
     const std::string dir = run_folder_with_assets("menu-pictures");

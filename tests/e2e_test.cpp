@@ -61,12 +61,12 @@ bool real_assets_present()
 // test programs started side by side never share a server.
 class XServer {
 public:
-    bool start()
+    bool start(const std::string& screen = "1024x768x24")
     {
         ChildOptions options;
         options.capture_stdout = true;
         options.stderr_path = "/dev/null";
-        server_ = start_child({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, options);
+        server_ = start_child({"Xvfb", "-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp"}, options);
         std::string number;
         if (!read_child_line(server_, number) || number.empty()) return false;
         display_ = ":" + number;
@@ -90,16 +90,17 @@ private:
 
 XServer x_server;
 
-std::string x_output(const std::vector<std::string>& argv, int* code = nullptr)
+std::string x_output(const std::vector<std::string>& argv, int* code = nullptr, const XServer& server = x_server)
 {
     ChildOptions options;
-    options.env = {"DISPLAY=" + x_server.display()};
+    options.env = {"DISPLAY=" + server.display()};
     options.stderr_path = "/dev/null";
     return run_and_capture(argv, code, options);
 }
 
 // A game the test started; ended with the test, however the test ends.
 struct RunningGame {
+    const XServer* server = &x_server;
     Child process;
     std::string window;
     std::string errors_path;
@@ -109,24 +110,24 @@ struct RunningGame {
     ~RunningGame() { kill_child(process); }
 };
 
-// Starts the game in its folder and waits for its window. xdotool matches
-// names as narrow text, so the window is found by its class and its title
-// read back as UTF-8.
-void start_game(RunningGame& game, const std::string& name)
+// Starts the game in its folder and waits for its window, found by its name
+// as window lists and tools that read the older WM_NAME see it.
+void start_game(RunningGame& game, const std::string& name, const std::string& folder = ORVALIS_GAME_DIR)
 {
     game.errors_path = make_run_folder("e2e-" + name) + "/game-errors.txt";
     ChildOptions options;
-    options.working_dir = ORVALIS_GAME_DIR;
-    options.env = {"DISPLAY=" + x_server.display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
+    options.working_dir = folder;
+    options.env = {"DISPLAY=" + game.server->display(), "SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy"};
     options.stderr_path = game.errors_path;
     game.process = start_child({std::string(ORVALIS_GAME_DIR) + "/orvalis"}, options);
     const auto started = Clock::now();
     while (seconds_since(started) < 30) {
         int code = -1;
-        const std::string found = x_output({"xdotool", "search", "--onlyvisible", "--class", "orvalis"}, &code);
+        const std::string found =
+            x_output({"xdotool", "search", "--onlyvisible", "--name", WINDOW_TITLE}, &code, *game.server);
         if (code == 0 && !found.empty()) {
             game.window = found.substr(0, found.find('\n'));
-            x_output({"xdotool", "windowfocus", "--sync", game.window});
+            x_output({"xdotool", "windowfocus", "--sync", game.window}, nullptr, *game.server);
             return;
         }
         ChildEnd end;
@@ -385,6 +386,113 @@ TEST_F(EndToEnd, EscapeOnTheTitleEndsTheProgramWithExitCode0)
     const std::string errors = read_file(game.errors_path);
     EXPECT_EQ(errors.find("AddressSanitizer"), std::string::npos) << errors;
     EXPECT_EQ(errors.find("runtime error"), std::string::npos) << errors;
+}
+
+// The bounding box of the lit pixels of a screenshot.
+struct LitBox {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // right and bottom inclusive
+    bool empty() const { return right < 0; }
+};
+
+void add_lit_pixels(const Picture& picture, LitBox& box)
+{
+    for (int y = 0; y < picture.height; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const unsigned char* p = picture.at(x, y);
+            if (std::max({p[0], p[1], p[2]}) <= 16) continue;
+            box.left = std::min(box.left, x);
+            box.top = std::min(box.top, y);
+            box.right = std::max(box.right, x);
+            box.bottom = std::max(box.bottom, y);
+        }
+    }
+}
+
+// Full screen on a 1366 x 768 display under a window manager (openbox): the
+// window covers the display in the desktop's own mode, and the picture is
+// the largest of its aspect that fits, 1152 x 768 from x = 107, with black
+// beside it.
+TEST_F(EndToEnd, FullScreenUnderAWindowManagerFillsTheDisplaysHeightCentred)
+{
+    if (!have_tool("openbox")) GTEST_SKIP() << "openbox is not installed (scripts/deps --test)";
+    XServer wide;
+    ASSERT_TRUE(wide.start("1366x768x24")) << "no 1366 x 768 X server could be started";
+    struct Cleanup {
+        XServer& server;
+        Child manager;
+        ~Cleanup()
+        {
+            stop_child(manager);
+            server.stop();
+        }
+    } cleanup{wide, {}};
+    ChildOptions manager_options;
+    manager_options.env = {"DISPLAY=" + wide.display()};
+    manager_options.stderr_path = "/dev/null";
+    cleanup.manager = start_child({"openbox"}, manager_options);
+    bool managed = false;
+    for (int tries = 0; tries < 100 && !managed; ++tries) {
+        int code = -1;
+        managed = x_output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}, &code, wide).find("window id") !=
+                  std::string::npos;
+        if (!managed) pause_ms(100);
+    }
+    ASSERT_TRUE(managed) << "openbox did not start";
+
+    // The game's own folder, with the marker file beside the game's files.
+    const std::string folder = make_run_folder("e2e-fullscreen-folder");
+    fs::create_directory_symlink(fs::path(ORVALIS_GAME_DIR) / "Assets", fs::path(folder) / "Assets");
+    if (fs::exists(fs::path(ORVALIS_GAME_DIR) / "Orvalis.db")) {
+        fs::copy_file(fs::path(ORVALIS_GAME_DIR) / "Orvalis.db", fs::path(folder) / "Orvalis.db");
+    }
+    write_file(folder + "/fullscreen", "");
+
+    RunningGame game;
+    game.server = &wide;
+    start_game(game, "fullscreen", folder);
+    ASSERT_FALSE(game.window.empty()) << "no window\n" << read_file(game.errors_path);
+    // Until the window manager has made the window cover the display, X's
+    // patterned root shows beside it.
+    bool covers = false;
+    for (int tries = 0; tries < 100 && !covers; ++tries) {
+        covers = x_output({"xdotool", "getwindowgeometry", game.window}, nullptr, wide).find("Geometry: 1366x768") !=
+                 std::string::npos;
+        if (!covers) pause_ms(100);
+    }
+    ASSERT_TRUE(covers) << "the window does not cover the display";
+    pause_ms(500);
+
+    constexpr int PICTURE_LEFT = 107, PICTURE_RIGHT = 107 + 1152 - 1;
+    const bool assets = real_assets_present();
+    LitBox box;
+    Picture last;
+    const auto started = Clock::now();
+    while (seconds_since(started) < 30) {
+        int code = -1;
+        const std::string bytes =
+            x_output({"import", "-display", wide.display(), "-window", "root", "-depth", "8", "ppm:-"}, &code, wide);
+        if (code != 0) continue;
+        Picture picture = picture_from_ppm(bytes);
+        ASSERT_EQ(picture.width, 1366);
+        ASSERT_EQ(picture.height, 768);
+        add_lit_pixels(picture, box);
+        last = std::move(picture);
+        // The title's or the demonstration's picture reaches every edge.
+        if (!box.empty() && box.left <= PICTURE_LEFT && box.right >= PICTURE_RIGHT && box.top == 0 && box.bottom == 767) {
+            break;
+        }
+        pause_ms(200);
+    }
+    if (last.width > 0) save(last, make_run_folder("e2e-shots") + "/fullscreen-1366x768.ppm");
+    ASSERT_FALSE(box.empty()) << "nothing was ever drawn";
+    EXPECT_GE(box.left, PICTURE_LEFT) << "the borders beside the picture stay black";
+    EXPECT_LE(box.right, PICTURE_RIGHT) << "the borders beside the picture stay black";
+    if (assets) {
+        EXPECT_EQ(box.left, PICTURE_LEFT) << "the picture is 1152 wide, centred";
+        EXPECT_EQ(box.right, PICTURE_RIGHT) << "the picture is 1152 wide, centred";
+        EXPECT_EQ(box.top, 0) << "the picture fills the display's height";
+        EXPECT_EQ(box.bottom, 767) << "the picture fills the display's height";
+    }
 }
 
 }  // namespace

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "platform/platform_internal.h"
 #include "platform/platform_text_internal.h"
 #include "platform/replay_hooks.h"
+#include "support/child_process.h"
 
 namespace {
 
@@ -249,7 +252,9 @@ TEST(KeyTable, NoCodeOrKeyAppearsTwice)
     }
 }
 
-TEST(FullScreenPicture, WholeMultipleWhereItFitsElseAspectKeptAndCentred)
+// Full screen keeps the desktop's mode; the picture fills the display on its
+// shorter side. Only an exact whole multiple is drawn nearest-pixel.
+TEST(FullScreenPicture, LargestPictureOfItsAspectCentredSmoothUnlessAWholeMultiple)
 {
     struct Case {
         int width, height;
@@ -258,12 +263,15 @@ TEST(FullScreenPicture, WholeMultipleWhereItFitsElseAspectKeptAndCentred)
     };
     const Case cases[] = {
         {720, 480, {0, 0, 720, 480}, true},
-        {1920, 1080, {240, 60, 1440, 960}, true},
-        {1600, 1000, {80, 20, 1440, 960}, true},
-        {2160, 1440, {0, 0, 2160, 1440}, true},
-        {3840, 2160, {480, 120, 2880, 1920}, true},
+        {1024, 768, {0, 43, 1024, 682}, false},
+        {1280, 800, {40, 0, 1200, 800}, false},
+        {1366, 768, {107, 0, 1152, 768}, false},
+        {1440, 960, {0, 0, 1440, 960}, true},
+        {1920, 1080, {150, 0, 1620, 1080}, false},
+        {2560, 1440, {200, 0, 2160, 1440}, true},
+        {3840, 2160, {300, 0, 3240, 2160}, false},
         {640, 480, {0, 27, 640, 426}, false},
-        {700, 400, {50, 0, 600, 400}, false},
+        {1440, 1000, {0, 20, 1440, 960}, true},
     };
     for (const Case& c : cases) {
         bool whole = !c.whole;
@@ -320,6 +328,110 @@ TEST(PadReading, DirectionsFromDpadOrStickBeyondDeadZoneAndThreeButtons)
     SDL_GameControllerClose(controller);
     SDL_JoystickDetachVirtual(index);
     SDL_Quit();
+}
+
+// A pad without a mapping is read through SDL's joystick interface.
+TEST(PadReading, UnmappedJoystickFromItsFirstHatElseItsFirstTwoAxesAndButtons0To2)
+{
+    using namespace platform_internal;
+    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0);
+    const int hat_index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 1);
+    const int stick_index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 4, 0);
+    ASSERT_GE(hat_index, 0);
+    ASSERT_GE(stick_index, 0);
+    ASSERT_FALSE(SDL_IsGameController(hat_index)) << "the test wants a device without a mapping";
+    SDL_Joystick* with_hat = SDL_JoystickOpen(hat_index);
+    SDL_Joystick* stick_only = SDL_JoystickOpen(stick_index);
+    ASSERT_NE(with_hat, nullptr);
+    ASSERT_NE(stick_only, nullptr);
+
+    struct Case {
+        const char* what;
+        bool has_hat;
+        Uint8 hat;
+        int x, y;
+        int button;  // -1 for none
+        int bits;
+    };
+    const Case cases[] = {
+        {"hat: at rest", true, SDL_HAT_CENTERED, 0, 0, -1, 0},
+        {"hat: down", true, SDL_HAT_DOWN, 0, 0, -1, PAD_BIT_DOWN},
+        {"hat: left", true, SDL_HAT_LEFT, 0, 0, -1, PAD_BIT_LEFT},
+        {"hat: right", true, SDL_HAT_RIGHT, 0, 0, -1, PAD_BIT_RIGHT},
+        {"hat: up", true, SDL_HAT_UP, 0, 0, -1, PAD_BIT_UP},
+        {"hat: left-up", true, SDL_HAT_LEFTUP, 0, 0, -1, PAD_BIT_LEFT | PAD_BIT_UP},
+        {"hat: its axes are not directions", true, SDL_HAT_CENTERED, 20000, -32768, -1, 0},
+        {"hat: button 0", true, SDL_HAT_CENTERED, 0, 0, 0, PAD_BIT_BUTTON_1},
+        {"hat: button 1", true, SDL_HAT_CENTERED, 0, 0, 1, PAD_BIT_BUTTON_2},
+        {"hat: button 2", true, SDL_HAT_CENTERED, 0, 0, 2, PAD_BIT_BUTTON_3},
+        {"hat: button 3 is not read", true, SDL_HAT_CENTERED, 0, 0, 3, 0},
+        {"axes: at rest", false, 0, 0, 0, -1, 0},
+        {"axes: inside the dead zone", false, 0, 7000, -7000, -1, 0},
+        {"axes: down", false, 0, 0, 20000, -1, PAD_BIT_DOWN},
+        {"axes: left", false, 0, -20000, 0, -1, PAD_BIT_LEFT},
+        {"axes: right", false, 0, 20000, 0, -1, PAD_BIT_RIGHT},
+        {"axes: up", false, 0, 0, -32768, -1, PAD_BIT_UP},
+        {"axes: right and button 2", false, 0, 32767, 0, 2, PAD_BIT_RIGHT | PAD_BIT_BUTTON_3},
+    };
+    for (const Case& c : cases) {
+        SDL_Joystick* joystick = c.has_hat ? with_hat : stick_only;
+        if (c.has_hat) SDL_JoystickSetVirtualHat(joystick, 0, c.hat);
+        SDL_JoystickSetVirtualAxis(joystick, 0, static_cast<Sint16>(c.x));
+        SDL_JoystickSetVirtualAxis(joystick, 1, static_cast<Sint16>(c.y));
+        for (int b = 0; b < 4; ++b) SDL_JoystickSetVirtualButton(joystick, b, b == c.button);
+        SDL_JoystickUpdate();
+        EXPECT_EQ(pad_bits_from_joystick(joystick), c.bits) << c.what;
+    }
+    SDL_JoystickClose(with_hat);
+    SDL_JoystickClose(stick_only);
+    SDL_Quit();
+}
+
+// The real platform counts every device SDL finds and reads the first pad,
+// mapped or not, through pad_state.
+TEST(RealPad, CountsEveryDeviceAndReadsAMappedOrAnUnmappedPad)
+{
+    using namespace platform_internal;
+    leave_replay_mode();
+    SDL_setenv("SDL_VIDEODRIVER", "dummy", 1);
+    SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
+    struct Case {
+        const char* what;
+        std::vector<SDL_JoystickType> devices;
+        int read;  // the device pad_state reads, -1 for none
+    };
+    const Case cases[] = {
+        {"no pad", {}, -1},
+        {"a mapped pad", {SDL_JOYSTICK_TYPE_GAMECONTROLLER}, 0},
+        {"an unmapped pad", {SDL_JOYSTICK_TYPE_UNKNOWN}, 0},
+        {"a mapped pad listed after an unmapped device", {SDL_JOYSTICK_TYPE_UNKNOWN, SDL_JOYSTICK_TYPE_GAMECONTROLLER}, 1},
+    };
+    for (const Case& c : cases) {
+        // SDL drops pad presses while no window has the keyboard focus, and
+        // the dummy driver's window never gets it. (Its hints end with each
+        // stop of the platform.)
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK), 0) << c.what;
+        for (SDL_JoystickType type : c.devices) ASSERT_GE(SDL_JoystickAttachVirtual(type, 2, 4, 0), 0) << c.what;
+        ASSERT_EQ(start_platform(), 0) << c.what;
+        EXPECT_EQ(pad_count(), static_cast<int>(c.devices.size())) << c.what;
+        // Stick right, the first and the third button down on every device;
+        // the second button only on those that must not be read.
+        std::vector<SDL_Joystick*> opened;
+        for (int i = 0; i < static_cast<int>(c.devices.size()); ++i) {
+            SDL_Joystick* joystick = SDL_JoystickOpen(i);
+            ASSERT_NE(joystick, nullptr) << c.what;
+            SDL_JoystickSetVirtualAxis(joystick, 0, 20000);
+            SDL_JoystickSetVirtualButton(joystick, 0, 1);
+            SDL_JoystickSetVirtualButton(joystick, 1, i != c.read);
+            SDL_JoystickSetVirtualButton(joystick, 2, 1);
+            opened.push_back(joystick);
+        }
+        EXPECT_EQ(pump_window_messages(), 0) << c.what;
+        EXPECT_EQ(pad_state(1), c.read < 0 ? 0 : PAD_BIT_RIGHT | PAD_BIT_BUTTON_1 | PAD_BIT_BUTTON_3) << c.what;
+        for (SDL_Joystick* joystick : opened) SDL_JoystickClose(joystick);
+        stop_platform();
+    }
 }
 
 TEST_F(Platform, RandomIntegerTakesHighBitsOfMt19937Output)
@@ -734,13 +846,42 @@ TEST_F(RealPump, CloseEndsTheWaitAndIsReportedFromThenOn)
     EXPECT_NE(pump_window_messages(), 0);
 }
 
-TEST_F(RealPump, ClockIsTheSystemsMaskedTo31Bits)
+TEST_F(RealPump, ClockCountsFromTheSystemsStartIn31Bits)
 {
+    auto system_ms = [] {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        const uint64_t ms = static_cast<uint64_t>(now.tv_sec) * 1000 + static_cast<uint64_t>(now.tv_nsec) / 1000000;
+        return static_cast<int>(ms & 0x7FFFFFFF);
+    };
+    const int system_before = system_ms();
     const int before = read_millisecond_clock(0);
-    Sleep(20);
-    const int after = read_millisecond_clock(0);
-    EXPECT_GE(after - before, 20);
+    const int system_after = system_ms();
     EXPECT_GE(before, 0);
+    EXPECT_GE((before - system_before) & 0x7FFFFFFF, 0);
+    EXPECT_LE((before - system_before) & 0x7FFFFFFF, (system_after - system_before) & 0x7FFFFFFF)
+        << "not the time since SDL started, which is the same few milliseconds at every launch";
+    Sleep(20);
+    EXPECT_GE((read_millisecond_clock(0) - before) & 0x7FFFFFFF, 20);
+}
+
+// The seed is the clock reading at start: twenty launches of the real
+// platform, one after another, deal twenty different first games.
+TEST(RealStart, EveryLaunchDealsAnotherGame)
+{
+    std::set<std::string> games;
+    for (int launch = 0; launch < 20; ++launch) {
+        ChildOptions options;
+        options.env = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"};
+        options.stderr_path = "/dev/null";
+        int code = -1;
+        const std::string draws = run_and_capture({ORVALIS_FIRST_DRAWS_PATH}, &code, options);
+        ASSERT_EQ(code, 0) << "launch " << launch;
+        ASSERT_FALSE(draws.empty()) << "launch " << launch;
+        std::printf("launch %2d: %s", launch, draws.c_str());
+        games.insert(draws);
+    }
+    EXPECT_EQ(games.size(), 20u);
 }
 
 }  // namespace

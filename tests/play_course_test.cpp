@@ -3,8 +3,10 @@
 // frame by frame through the real loop over fixture artwork.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -540,6 +542,87 @@ TEST(PlayCourseReplay, ReplayedPicturesShowTheBoardThePieceTheHudAndTheWordFound
         EXPECT_TRUE(near(picture.at(x + 2, y + 2), tile_colour(shape))) << "piece cell " << i;
         EXPECT_GT(picture.count_near(x + 8, y + 8, 34, 34, palette_rgb(palette.colours[shape]), 4), 5) << "piece cell " << i;
     }
+    if (!HasFailure()) fs::remove_all(dir);
+}
+
+// The board cells that a traced frame's piece covers on the board.
+std::vector<int> piece_cells_on_board(const json& frame)
+{
+    std::vector<int> cells;
+    for (int i = 0; i < PIECE_CELLS; ++i) {
+        const int row = frame["row"].get<int>() + i / PIECE_SIZE;
+        const int column = frame["column"].get<int>() + i % PIECE_SIZE;
+        if (frame["piece"][i].get<int>() >= 0 && row >= 0 && row < BOARD_ROWS && column >= 0 && column < BOARD_COLUMNS) {
+            cells.push_back(row * BOARD_COLUMNS + column);
+        }
+    }
+    return cells;
+}
+
+// A frame to press Left on: the piece falls with blocks on the board, can
+// step left, and neither falls nor lands in that frame.
+bool left_press_frame(const std::vector<json>& frames, size_t f)
+{
+    if (f < 1 || f + 1 >= frames.size()) return false;
+    const json& before = frames[f - 1];
+    const json& at = frames[f];
+    return before["sub_state"] == PLAY_ACTIVE && before["state"] == PIECE_FALLING && at["state"] == PIECE_FALLING &&
+           before["column"].get<int>() >= 1 && before["row"] == at["row"] && before["column"] == at["column"] &&
+           piece_cells_on_board(before).size() >= 2;
+}
+
+// The piece as a picture shows it: its shape's tile on every cell that
+// `shown` covers, and not on the cells that only `other` covers.
+void expect_piece_drawn_as(const Screenshot& shot, const json& shown, const json& other, const char* what)
+{
+    const Rgb tile = tile_colour(shown["shape"].get<int>());
+    // A cell's corner, clear of its letter.
+    auto tiled = [&](int cell) {
+        return near(shot.at(141 + 50 * (cell % BOARD_COLUMNS) + 2, 36 + 50 * (cell / BOARD_COLUMNS) + 2), tile);
+    };
+    const std::vector<int> drawn = piece_cells_on_board(shown);
+    for (int cell : drawn) EXPECT_TRUE(tiled(cell)) << what << ": cell " << cell << " shows no piece";
+    for (int cell : piece_cells_on_board(other)) {
+        if (std::find(drawn.begin(), drawn.end(), cell) != drawn.end()) continue;
+        EXPECT_FALSE(tiled(cell)) << what << ": cell " << cell << " shows the piece";
+    }
+}
+
+// A frame of play draws what the frame before it left and only then reads
+// its input: the picture of the frame of a Left press still shows the piece
+// in its old column, the next frame's shows it moved.
+TEST(PlayCourseReplay, AFrameShowsThePieceBeforeItsOwnLeftPress)
+{
+    const std::string dir = make_run_folder("draw-before-rules");
+    const ReplayResult alone = replay_game(dir, 0, false, 400);
+    ASSERT_EQ(alone.exit_code, 0) << alone.errors;
+    const int press = first_frame_where(alone.frames, left_press_frame);
+    ASSERT_GT(press, 62) << "no frame to press Left on";
+
+    // The same seed replays the same game up to the press.
+    const std::string at_press = dir + "/press.png";
+    const std::string after_press = dir + "/after.png";
+    const std::string p = std::to_string(press);
+    const ReplayResult run = run_replay(dir,
+                                        {"--start-play", "0", "--frames", std::to_string(press + 2), "--seed", "7",
+                                         "--shot", p + "=" + at_press, "--shot", std::to_string(press + 1) + "=" + after_press},
+                                        p + " " + p + " LEFT\n");
+    ASSERT_EQ(run.exit_code, 0) << run.errors;
+    ASSERT_GT(static_cast<int>(run.frames.size()), press + 1);
+    const json& before = run.frames[press - 1];
+    const json& moved = run.frames[press];
+    for (const char* field : {"board", "piece", "column", "row", "shape", "state"}) {
+        ASSERT_EQ(before[field], alone.frames[press - 1][field]) << field;
+    }
+    ASSERT_EQ(moved["column"].get<int>(), before["column"].get<int>() - 1) << "the press moved the piece left";
+    ASSERT_EQ(moved["row"], before["row"]);
+
+    const Screenshot press_shot = read_screenshot(at_press);
+    const Screenshot next_shot = read_screenshot(after_press);
+    ASSERT_TRUE(press_shot.loaded());
+    ASSERT_TRUE(next_shot.loaded());
+    expect_piece_drawn_as(press_shot, before, moved, "frame of the press");
+    expect_piece_drawn_as(next_shot, moved, before, "frame after the press");
     if (!HasFailure()) fs::remove_all(dir);
 }
 

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -283,6 +284,74 @@ TEST_F(PlayScreen, EveryLetterOnTheBoardIsALockedTileWithAGreyLetter)
             EXPECT_TRUE(near(cell_corner(shot, column, row), Rgb{0, 0, 0})) << "cell " << i;
             EXPECT_EQ(shot.count_near(141 + 50 * column, 36 + 50 * row, 50, 50, Rgb{0, 0, 0}, 0), 2500) << "cell " << i;
         }
+    }
+}
+
+// What one screen row of the HUD shows from x 400 on, a character a pixel:
+// the digit whose fixture colour is there, ':' the separator, '.' black.
+std::string hud_pixel_row(const Screenshot& shot, int y)
+{
+    std::string row;
+    for (int x = 400; x < 720; ++x) {
+        const Rgb pixel = shot.at(x, y);
+        char glyph = near(pixel, Rgb{0, 0, 0}) ? '.' : near(pixel, SEPARATOR_COLOUR) ? ':' : '?';
+        for (int digit = 0; digit < 10; ++digit) {
+            if (near(pixel, digit_colour(digit))) glyph = static_cast<char>('0' + digit);
+        }
+        row += glyph;
+    }
+    return row;
+}
+
+// The same row painted by hand: each glyph copied at its x from its sheet
+// region (a digit 25 pixels wide from 24 d, the separator 16 from 240), a
+// later glyph over an earlier one. In the fixture sheet the 25th column of
+// a digit's region is the next region's first.
+struct Glyph {
+    int x;
+    char glyph;
+};
+char fixture_sheet_glyph(int source_x) { return source_x < 240 ? static_cast<char>('0' + source_x / 24) : ':'; }
+std::string painted_row(const std::vector<Glyph>& glyphs)
+{
+    std::string row(320, '.');
+    for (const Glyph& g : glyphs) {
+        const bool separator = g.glyph == ':';
+        const int source_x = separator ? 240 : 24 * (g.glyph - '0');
+        for (int k = 0; k < (separator ? 16 : 25); ++k) row[g.x + k - 400] = fixture_sheet_glyph(source_x + k);
+    }
+    return row;
+}
+
+// Every glyph at its exact place, 24 pixels apart; the digits are a pixel
+// wider than that, so each overlaps its neighbour by one column.
+TEST_F(PlayScreen, HudGlyphsStandAtTheirExactPixels)
+{
+    const int32_t score = 9876543;
+    const int32_t progress = 120;
+    const int32_t play_time = 12 * 1800 + 34 * 30 + 19;  // 12:34.57
+    const PlayRecord record{PLAY_ACTIVE, score, progress, play_time, 0, MODE_WORD, MUSIC_NORMAL};
+    const Screenshot shot = shoot([&] { draw_play_hud(loaded.sheet, record); });
+    ASSERT_TRUE(shot.loaded());
+
+    // Units first, each further digit 24 pixels to the left of the last.
+    auto number = [](int32_t value) {
+        std::vector<Glyph> glyphs;
+        for (int i = 0; value > 0; ++i, value /= 10) glyphs.push_back({668 - 24 * i, static_cast<char>('0' + value % 10)});
+        return glyphs;
+    };
+    const std::vector<Glyph> time = {{500, '1'}, {524, '2'}, {552, ':'}, {572, '3'},
+                                     {596, '4'}, {624, ':'}, {644, '5'}, {668, '7'}};
+    const struct {
+        const char* name;
+        int y;
+        std::vector<Glyph> glyphs;
+    } rows[] = {{"score", 79, number(score)}, {"progress", 194, number(progress)}, {"play time", 309, time}};
+    for (const auto& r : rows) {
+        const std::string expected = painted_row(r.glyphs);
+        for (int dy : {0, 18, 35}) EXPECT_EQ(hud_pixel_row(shot, r.y + dy), expected) << r.name << ", y " << r.y + dy;
+        // 36 rows high: nothing just above or below.
+        for (int dy : {-1, 36}) EXPECT_EQ(hud_pixel_row(shot, r.y + dy), std::string(320, '.')) << r.name << ", y " << r.y + dy;
     }
 }
 

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <utility>
 
 #include "shell/ranking.h"
 #include "shell/ranking_screen.h"
+#include "tests/play_fixture.h"
 
 namespace {
 
@@ -89,3 +93,94 @@ TEST(RankingScreen, ProgressHasAtLeastThreeDigits)
     EXPECT_EQ(format(PROGRESS_FORMAT, 1234), "1234");
     EXPECT_EQ(format(PROGRESS_FORMAT, -7), "-07");
 }
+
+// --- The table drawn into the off-screen surface over a fixture sheet whose
+// six label pieces are each one flat colour, then copied to the screen and
+// read back: each place shows its own size of label at its own place.
+namespace {
+
+using namespace play_fixture;
+namespace fs = std::filesystem;
+
+struct LabelPiece {
+    const char* name;
+    int source_x, source_y, width, height;
+    Rgb colour;
+};
+const LabelPiece LARGE_SCORE = {"large score", 0, 535, 102, 22, {200, 40, 40}};
+const LabelPiece LARGE_TIME = {"large time", 0, 560, 102, 22, {40, 200, 40}};
+const LabelPiece LARGE_PROGRESS = {"large progress", 215, 535, 70, 54, {40, 40, 200}};
+const LabelPiece SMALL_SCORE = {"small score", 107, 535, 102, 17, {200, 200, 40}};
+const LabelPiece SMALL_TIME = {"small time", 107, 560, 102, 17, {200, 40, 200}};
+const LabelPiece SMALL_PROGRESS = {"small progress", 290, 535, 56, 18, {40, 200, 200}};
+const LabelPiece* const LABEL_PIECES[] = {&LARGE_SCORE, &LARGE_TIME, &LARGE_PROGRESS, &SMALL_SCORE, &SMALL_TIME, &SMALL_PROGRESS};
+
+struct DrawnLabel {
+    int place;
+    const LabelPiece* piece;
+    int x, y;
+};
+const DrawnLabel DRAWN_LABELS[] = {
+    {0, &LARGE_SCORE, 414, 129}, {0, &LARGE_TIME, 414, 159}, {0, &LARGE_PROGRESS, 638, 128},
+    {1, &LARGE_SCORE, 414, 214}, {1, &LARGE_TIME, 414, 244}, {1, &LARGE_PROGRESS, 638, 213},
+    {2, &LARGE_SCORE, 414, 289}, {2, &LARGE_TIME, 414, 319}, {2, &LARGE_PROGRESS, 638, 288},
+    {3, &SMALL_SCORE, 414, 366}, {3, &SMALL_TIME, 414, 386}, {3, &SMALL_PROGRESS, 645, 366},
+    {4, &SMALL_SCORE, 414, 421}, {4, &SMALL_TIME, 414, 441}, {4, &SMALL_PROGRESS, 645, 421},
+};
+
+TEST(RankingScreenPicture, EachPlaceShowsItsOwnLabelsAtTheirPlaces)
+{
+    const std::string folder = (fs::temp_directory_path() / ("orvalis-ranking-labels-" + std::to_string(getpid()))).string();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    Image sheet(700, 600, Rgb{0, 0, 0}, 0);
+    for (const LabelPiece* piece : LABEL_PIECES)
+        sheet.fill_rect(piece->source_x, piece->source_y, piece->width, piece->height, piece->colour);
+    ASSERT_TRUE(write_png(folder + "/sheet.png", sheet));
+    ASSERT_TRUE(write_png(folder + "/background.png", Image(720, 480, Rgb{0, 0, 0})));
+    const fs::path previous = fs::current_path();
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    ASSERT_TRUE(start_headless_platform());
+    const int32_t sheet_image = load_image(u"sheet.png", 0);
+    const int32_t background = load_image(u"background.png", 0);
+    const int32_t surface = make_offscreen_surface(720, 480, 0);
+    ASSERT_GE(sheet_image, 0);
+    ASSERT_GE(background, 0);
+    ASSERT_GE(surface, 0);
+    RankingTable table;
+    set_default_ranking(table);
+
+    clear_drawing_target();
+    render_ranking_screen(table, background, sheet_image, surface);
+    draw_image(0, 0, surface, 0);
+    present_frame();
+    const std::string path = folder + "/shot.png";
+    ASSERT_EQ(replay_save_screenshot(path.c_str()), 0);
+    const Screenshot shot = read_screenshot(path);
+    stop_platform();
+    fs::current_path(previous);
+    ASSERT_TRUE(shot.loaded());
+
+    for (const DrawnLabel& label : DRAWN_LABELS) {
+        const LabelPiece& piece = *label.piece;
+        const int right = label.x + piece.width - 1;
+        const int bottom = label.y + piece.height - 1;
+        // Its four corners, and most of it: the large progress text stands on its label.
+        for (auto [x, y] : {std::pair{label.x, label.y}, {right, label.y}, {label.x, bottom}, {right, bottom}}) {
+            EXPECT_TRUE(near(shot.at(x, y), piece.colour)) << "place " << label.place << ", " << piece.name << " at " << x << ", " << y;
+        }
+        EXPECT_GT(shot.count_near(label.x, label.y, piece.width, piece.height, piece.colour), piece.width * piece.height * 3 / 4)
+            << "place " << label.place << ", " << piece.name;
+    }
+    // And no label's colour anywhere but where that label is drawn.
+    for (const LabelPiece* piece : LABEL_PIECES) {
+        int inside = 0;
+        for (const DrawnLabel& label : DRAWN_LABELS) {
+            if (label.piece == piece) inside += shot.count_near(label.x, label.y, piece->width, piece->height, piece->colour);
+        }
+        EXPECT_EQ(shot.count_near(0, 0, 720, 480, piece->colour), inside) << piece->name << " drawn elsewhere too";
+    }
+    if (!::testing::Test::HasFailure()) fs::remove_all(folder);
+}
+
+}  // namespace

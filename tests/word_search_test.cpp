@@ -196,4 +196,37 @@ TEST(WordSearch, DropsBlocksAboveTheTopRowAtTheFirstSearchWordOrNot)
     EXPECT_EQ(to_utf8(found.written_form), "");
 }
 
+// Runs stop at the board's edge, not one short of it: a word that ends in
+// the last column or the bottom row is found from a piece block before it.
+TEST(WordSearch, ARunThroughThePivotReachesTheLastColumnAndTheBottomRow)
+{
+    struct Case {
+        const char* name;
+        bool row_word;
+        int pivot_row, pivot_column;  // board position of the piece's か
+        int board_row, board_column;  // where なり begins on the board
+    };
+    const Case cases[] = {
+        {"row: か in column 3, なり in columns 4 and 5", true, 7, 3, 7, 4},
+        {"column: か in row 5, なり in rows 6 and 7", false, 5, 3, 6, 3},
+    };
+    for (const Case& c : cases) {
+        FixtureDictionary words(DictionaryRows{{"かなり", "可成"}});
+        Play play;
+        if (c.row_word)
+            play.board_row(c.board_row, c.board_column, u"なり");
+        else
+            play.board_column(c.board_row, c.board_column, u"なり");
+        play.placement.column = c.pivot_column - 1;
+        play.placement.row = c.pivot_row - 2;
+        play.grid(2, 1) = letter(u'か');
+        const WordMatch found = find_and_erase_word(play.piece, play.board, play.placement, words.connection, 1, 2);
+        EXPECT_EQ(to_utf8(found.key_reading), "かなり") << c.name;
+        EXPECT_EQ(to_utf8(found.written_form), "可成") << c.name;
+        EXPECT_EQ(found.length, 3) << c.name;
+        EXPECT_EQ(play.grid(2, 1), EMPTY_CELL) << c.name;
+        for (int32_t cell : play.board.cells) EXPECT_EQ(cell, EMPTY_CELL) << c.name;
+    }
+}
+
 }  // namespace

@@ -12,6 +12,7 @@ ln -s "$(cd "$game" && pwd)/Orvalis.db" "$scratch/Orvalis.db"
 mkdir -p "$out"
 # Play with a word shown (the play input above).
 "$replay" --dir "$scratch" --frames 3701 --input "$input" --shot "3700=$out/play.png"
-# The attract cycle's ranking, with the default table.
+# The attract cycle's ranking, with the default table, on a frame of the
+# blinking prompt (its 20th): the table reads through it.
 rm -f "$scratch/savedata"
-"$replay" --dir "$scratch" --frames 1331 --shot "1330=$out/ranking.png"
+"$replay" --dir "$scratch" --frames 1315 --shot "1314=$out/ranking.png"

@@ -1,14 +1,23 @@
 // Builds the game's dictionary Orvalis.db from EDICT (Debian package `edict`,
-// /usr/share/edict/edict, EUC-JP):
+// /usr/share/edict/edict) and SKK-JISYO.L (package `skkdic`,
+// /usr/share/skk/SKK-JISYO.L), both EUC-JP:
 //
-//   build_dictionary SOURCE OUTPUT
+//   build_dictionary EDICT SKK-JISYO OUTPUT
 //
-// One row per reading: the key is the reading in hiragana, kept only when all
-// its letters are among the game's 46 (no voiced or small letters, no long
-// vowel mark) and it has 2 to 8 of them, the lengths a board row or column
-// can hold. The written form is the common one: the first entry marked (P)
-// wins over earlier unmarked ones, and a word whose first sense is marked
-// (uk), usually written in kana, is shown in its kana.
+// One row per reading: the key is an EDICT reading in hiragana, kept only
+// when all its letters are among the game's 46 (no voiced or small letters,
+// no long vowel mark) and it has 2 to 8 of them, the lengths a board row or
+// column can hold.
+//
+// The written form is the one a reader expects. EDICT lists a reading's words
+// in no useful order (あか gives 垢 before 赤), so SKK's candidate order, which
+// follows common use, picks among them: first the okurigana keys, stem plus
+// the romaji initial of the tail (かく: "かk" gives 書, shown as 書く), which
+// only a verb or adjective entry can answer, then the reading's own
+// candidates. Only entries marked common (P) are tried when the reading has
+// any. When SKK names none of them, the first entry marked (P) wins, else the
+// first entry. A word whose first sense is marked (uk), usually written in
+// kana, is shown in its kana.
 //
 // The key column has the NOCASE collation so that SQLite answers the game's
 // `key LIKE '...'` from the primary key instead of scanning the table.
@@ -18,11 +27,13 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -32,12 +43,22 @@ constexpr int MAX_KEY_LETTERS = 8;
 constexpr size_t MAX_WRITTEN_UNITS = 255;
 
 const char32_t GAME_LETTERS[] = U"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわをん";
+// SKK's okurigana keys end in the romaji initial of the tail, letter for
+// letter beside GAME_LETTERS.
+const char ROMAJI_INITIALS[] = "aiueokkkkksssssttttt" "nnnnnhhhhhmmmmmyyyrrrrrwwn";
+static_assert(sizeof(ROMAJI_INITIALS) == sizeof(GAME_LETTERS) / sizeof(char32_t));
+
+// The letter's place in GAME_LETTERS, or -1.
+int game_letter_index(char32_t letter)
+{
+    for (int i = 0; GAME_LETTERS[i] != 0; ++i)
+        if (GAME_LETTERS[i] == letter) return i;
+    return -1;
+}
 
 bool is_game_letter(char32_t letter)
 {
-    for (char32_t known : GAME_LETTERS)
-        if (known != 0 && known == letter) return true;
-    return false;
+    return game_letter_index(letter) >= 0;
 }
 
 // The text comes from iconv, so it is well-formed UTF-8.
@@ -100,13 +121,42 @@ std::u32string game_key(const std::u32string& reading)
     return key;
 }
 
-struct Choice {
-    std::string written_form;
+// One EDICT entry of a reading.
+struct Entry {
+    std::string headword;
+    std::string written_form;  // the headword, or the reading for a (uk) word
     bool common;
+    bool inflects;  // a verb or an i-adjective: only these answer okurigana keys
 };
 
+// EDICT's entries by key, in file order.
+using Entries = std::map<std::string, std::vector<Entry>>;
+// SKK's candidates by SKK key (UTF-8), in SKK's order.
+using Candidates = std::map<std::string, std::vector<std::string>>;
+
+// Whether a part-of-speech tag in the glosses, such as "(v5k,vt)" or
+// "(adj-i)", names a word of today's language that takes okurigana (the
+// classical conjugations v2, v4, vn, vr would bring back 失す for うす).
+bool has_inflecting_tag(const std::string& glosses)
+{
+    static const char* const PREFIXES[] = {"v1", "v5", "vk", "vz", "vs-i", "vs-s", "adj-i"};
+    for (size_t open = glosses.find('('); open != std::string::npos; open = glosses.find('(', open + 1)) {
+        const size_t close = glosses.find(')', open);
+        if (close == std::string::npos) break;
+        const std::string_view group(glosses.data() + open + 1, close - open - 1);
+        for (size_t start = 0; start <= group.size();) {
+            const size_t comma = std::min(group.find(',', start), group.size());
+            const std::string_view tag = group.substr(start, comma - start);
+            for (const char* prefix : PREFIXES)
+                if (tag.substr(0, std::char_traits<char>::length(prefix)) == prefix) return true;
+            start = comma + 1;
+        }
+    }
+    return false;
+}
+
 // One EDICT line: `HEADWORD [READING] /gloss/.../(P)/`, or `KANA /gloss/.../`.
-void take_line(const std::string& line, std::map<std::string, Choice>& chosen)
+void take_edict_line(const std::string& line, Entries& entries)
 {
     const size_t space = line.find(' ');
     if (space == std::string::npos || space == 0) return;
@@ -131,13 +181,72 @@ void take_line(const std::string& line, std::map<std::string, Choice>& chosen)
     const std::string written_form = usually_kana ? reading : headword;
     if (utf16_units(decode_utf8(written_form)) > MAX_WRITTEN_UNITS) return;
 
-    const std::string key_text = encode_utf8(key);
-    auto found = chosen.find(key_text);
-    if (found == chosen.end()) {
-        chosen.emplace(key_text, Choice{written_form, common});
-    } else if (common && !found->second.common) {
-        found->second = Choice{written_form, common};
+    entries[encode_utf8(key)].push_back(Entry{headword, written_form, common, has_inflecting_tag(glosses)});
+}
+
+// One SKK line: `KEY /CANDIDATE/CANDIDATE;annotation/.../`. Only keys that
+// a game key can ask for are kept: game letters, with an okurigana key's
+// ASCII initial at the end.
+void take_skk_line(const std::string& line, Candidates& candidates)
+{
+    if (line.empty() || line[0] == ';') return;
+    const size_t space = line.find(" /");
+    if (space == std::string::npos || space == 0) return;
+    std::string key = line.substr(0, space);
+    std::string stem = key;
+    if (static_cast<unsigned char>(stem.back()) < 0x80) {
+        if (stem.back() < 'a' || stem.back() > 'z') return;
+        stem.pop_back();
     }
+    const std::u32string letters = decode_utf8(stem);
+    if (letters.empty() || letters.size() > MAX_KEY_LETTERS) return;
+    for (char32_t c : letters)
+        if (!is_game_letter(c)) return;
+
+    std::vector<std::string>& list = candidates[key];
+    for (size_t start = space + 2; start < line.size();) {
+        size_t slash = line.find('/', start);
+        if (slash == std::string::npos) slash = line.size();
+        const std::string field = line.substr(start, slash - start);
+        const std::string candidate = field.substr(0, field.find(';'));
+        // "(concat ...)" and the like are SKK's Lisp, never a headword.
+        if (!candidate.empty() && candidate[0] != '(') list.push_back(candidate);
+        start = slash + 1;
+    }
+}
+
+// The written form of one key: SKK's order over the key's entries, else the
+// first common entry, else the first.
+std::string choose_written_form(const std::u32string& key, const std::vector<Entry>& entries,
+                                const Candidates& candidates)
+{
+    bool any_common = false;
+    for (const Entry& e : entries) any_common = any_common || e.common;
+    auto find_entry = [&](const std::string& headword, bool needs_inflection) -> const Entry* {
+        for (const Entry& e : entries)
+            if (e.headword == headword && (e.common || !any_common) && (e.inflects || !needs_inflection)) return &e;
+        return nullptr;
+    };
+
+    // Okurigana keys from the longest stem down, the most specific first:
+    // おきる asks "おきr" before "おk" + きる.
+    for (size_t stem_letters = key.size() - 1; stem_letters >= 1; --stem_letters) {
+        const std::u32string stem = key.substr(0, stem_letters);
+        const std::string tail = encode_utf8(key.substr(stem_letters));
+        const std::string skk_key = encode_utf8(stem) + ROMAJI_INITIALS[game_letter_index(key[stem_letters])];
+        const auto found = candidates.find(skk_key);
+        if (found == candidates.end()) continue;
+        for (const std::string& candidate : found->second)
+            if (const Entry* e = find_entry(candidate + tail, true)) return e->written_form;
+    }
+    const auto found = candidates.find(encode_utf8(key));
+    if (found != candidates.end()) {
+        for (const std::string& candidate : found->second)
+            if (const Entry* e = find_entry(candidate, false)) return e->written_form;
+    }
+    for (const Entry& e : entries)
+        if (e.common) return e.written_form;
+    return entries.front().written_form;
 }
 
 // EUC-JP to UTF-8, one line at a time; a line that does not convert is left out.
@@ -155,7 +264,9 @@ bool convert_line(iconv_t converter, const std::string& line, std::string& out)
     return true;
 }
 
-bool read_source(const char* path, std::map<std::string, Choice>& chosen)
+// Calls take(line) for each line of an EUC-JP file, in UTF-8.
+template <typename Take>
+bool read_euc_jp_lines(const char* path, Take take)
 {
     std::ifstream source(path, std::ios::binary);
     if (!source) {
@@ -171,7 +282,7 @@ bool read_source(const char* path, std::map<std::string, Choice>& chosen)
     std::string utf8;
     while (std::getline(source, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (convert_line(converter, line, utf8)) take_line(utf8, chosen);
+        if (convert_line(converter, line, utf8)) take(utf8);
     }
     iconv_close(converter);
     return true;
@@ -186,7 +297,7 @@ bool exec(sqlite3* db, const char* sql)
     return false;
 }
 
-bool write_database(const std::string& path, const std::map<std::string, Choice>& chosen)
+bool write_database(const std::string& path, const std::map<std::string, std::string>& chosen)
 {
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
@@ -202,8 +313,7 @@ bool write_database(const std::string& path, const std::map<std::string, Choice>
         ok = false;
     for (auto it = chosen.begin(); ok && it != chosen.end(); ++it) {
         sqlite3_bind_text(insert, 1, it->first.data(), static_cast<int>(it->first.size()), SQLITE_STATIC);
-        sqlite3_bind_text(insert, 2, it->second.written_form.data(), static_cast<int>(it->second.written_form.size()),
-                          SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, it->second.data(), static_cast<int>(it->second.size()), SQLITE_STATIC);
         if (sqlite3_step(insert) != SQLITE_DONE) {
             std::fprintf(stderr, "build_dictionary: insert failed: %s\n", sqlite3_errmsg(db));
             ok = false;
@@ -220,17 +330,24 @@ bool write_database(const std::string& path, const std::map<std::string, Choice>
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: build_dictionary SOURCE OUTPUT\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: build_dictionary EDICT SKK-JISYO OUTPUT\n");
         return 2;
     }
-    std::map<std::string, Choice> chosen;
-    if (!read_source(argv[1], chosen)) return 1;
-    if (chosen.empty()) {
+    Entries entries;
+    Candidates candidates;
+    if (!read_euc_jp_lines(argv[1], [&](const std::string& line) { take_edict_line(line, entries); }) ||
+        !read_euc_jp_lines(argv[2], [&](const std::string& line) { take_skk_line(line, candidates); }))
+        return 1;
+    if (entries.empty()) {
         std::fprintf(stderr, "build_dictionary: no usable entries in %s\n", argv[1]);
         return 1;
     }
-    const std::string output = argv[2];
+    std::map<std::string, std::string> chosen;
+    for (const auto& [key, key_entries] : entries)
+        chosen.emplace(key, choose_written_form(decode_utf8(key), key_entries, candidates));
+
+    const std::string output = argv[3];
     const std::string temporary = output + ".tmp";
     std::remove(temporary.c_str());
     if (!write_database(temporary, chosen) || std::rename(temporary.c_str(), output.c_str()) != 0) {
@@ -238,6 +355,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "build_dictionary: could not write %s\n", output.c_str());
         return 1;
     }
-    std::printf("build_dictionary: %zu readings from %s into %s\n", chosen.size(), argv[1], output.c_str());
+    std::printf("build_dictionary: %zu readings from %s, ordered by %s, into %s\n", chosen.size(), argv[1], argv[2],
+                output.c_str());
     return 0;
 }
