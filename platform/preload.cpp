@@ -11,10 +11,11 @@
 // load_sound in the order of the game's calls, so nothing the game sees
 // depends on the worker.
 //
-// While the worker runs it is the only thread that decodes: SDL_image and
-// SDL_mixer keep unguarded state of their own in their decoders. A load of a
-// file that was not on the list is queued for it too; once the worker is done,
-// such a load decodes on the calling thread as before.
+// While the worker runs it is the only thread that decodes pictures: SDL_image
+// keeps unguarded state of its own in its loader, so a picture that was not on
+// the list is queued for the worker too. Sounds the worker has not begun are
+// decoded by the load itself. Once the worker is done, every load decodes on
+// the calling thread as before.
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 
@@ -281,12 +282,22 @@ void take(PreloadKind kind, const std::string& file, SDL_Surface** surface, Mix_
     const std::string key = item_key(kind, file);
     std::unique_lock<std::mutex> lock(p.mutex);
     auto found = p.by_key.find(key);
-    if (found == p.by_key.end()) {
-        if (!p.working) {
-            lock.unlock();
-            decode(kind, file, surface, chunk);
-            return;
+    // A sound the worker has not begun is decoded here at once rather than
+    // after the worker's current file: the mixer's loader shares nothing
+    // but settings fixed when the device opened.
+    const bool decode_here = found == p.by_key.end()
+                                 ? !p.working || kind == PreloadKind::sound
+                                 : kind == PreloadKind::sound && p.items[found->second].state == ItemState::queued;
+    if (decode_here) {
+        if (found != p.by_key.end()) {
+            p.items[found->second].state = ItemState::taken;
+            p.by_key.erase(found);
         }
+        lock.unlock();
+        decode(kind, file, surface, chunk);
+        return;
+    }
+    if (found == p.by_key.end()) {
         found = p.by_key.emplace(key, p.items.size()).first;
         PreloadItem item;
         item.file = file;
