@@ -18,6 +18,7 @@
 // the calling thread as before.
 #include <SDL_image.h>
 #include <SDL_mixer.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cctype>
@@ -234,6 +235,13 @@ void preload_start()
 {
     Preload& p = preload();
     preload_stop();
+    // Pictures and sounds are decoded here and freed by the drawing thread
+    // (a picture when its texture is made). Under glibc's sliding threshold
+    // such blocks land in the worker's own arena, where the drawing thread's
+    // later blocks never reuse them, and the resident memory grows with
+    // every texture made. A fixed threshold maps every block of that size on
+    // its own and gives it back to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Without a sound device no sound is ever loaded.
     for (const Found& found : find_assets(sound_is_open())) {
         const std::string key = item_key(found.kind, found.file);
