@@ -282,8 +282,8 @@ void preload_stop()
 
 namespace {
 
-// The worker's result when it handled the file; else decoded here, as a load
-// always did (no decoder runs on another thread by then).
+// The worker's result when it handles the file; else decoded here, as a load
+// always did.
 void take(PreloadKind kind, const std::string& file, SDL_Surface** surface, Mix_Chunk** chunk)
 {
     Preload& p = preload();
