@@ -33,10 +33,11 @@ constexpr int RANDOM_FROM_FRAME = 4200;
 // The short run must have met every screen once, so that what the long run
 // adds is what piles up, not what a first visit loads: a whole attract cycle,
 // then a game at the hardest level with every piece dropped, its name entry
+// with Right held through the whole alphabet (every symbol's text drawn once)
 // and the ranking after it; random play follows.
 std::string tour_of_every_screen()
 {
-    std::string script = "1500 1500 SPACE\n1510 1510 DOWN\n1516 1516 DOWN\n1530 1530 SPACE\n";
+    std::string script = "1500 1500 SPACE\n1510 1510 DOWN\n1516 1516 DOWN\n1530 1530 SPACE\n2700 2830 RIGHT\n";
     for (int frame = 1600; frame < 3700; frame += 2) script += std::to_string(frame) + " " + std::to_string(frame) + " DOWN\n";
     for (int frame = 3301; frame < 3950; frame += 16) script += std::to_string(frame) + " " + std::to_string(frame) + " SPACE\n";
     return script;
