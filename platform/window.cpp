@@ -4,7 +4,6 @@
 #include <SDL_syswm.h>
 #include <X11/Xutil.h>
 
-#include <algorithm>
 #include <chrono>
 
 #include "platform/platform.h"
