@@ -110,6 +110,9 @@ void draw_console_overlay();
 void sound_start();
 void sound_stop();
 bool sound_is_open();
+// A WAV or MP3 file decoded into the device's format; null when it cannot be.
+// Safe on any thread while the device is open.
+Mix_Chunk* decode_sound(const std::string& file);
 
 void input_start();
 void input_stop();
@@ -117,15 +120,15 @@ void input_handle_event(const SDL_Event& event);
 
 void images_stop();
 
-// The game's pictures and sounds decoded ahead on a worker thread (preload.cpp).
+// The game's pictures and sounds decoded ahead on worker threads (preload.cpp).
 // Start after the sound device is opened; stop before it is closed.
 void preload_start();
 void preload_stop();
 // The decoded file, ready or waited for; decoded now when it was not on the
-// worker's list. Null when it cannot be loaded. The caller owns the result.
+// workers' list. Null when it cannot be loaded. The caller owns the result.
 SDL_Surface* take_image(const std::string& file);
 Mix_Chunk* take_sound(const std::string& file);
-// Returns once the worker has nothing left to decode (tests and benchmarks).
+// Returns once the workers have nothing left to decode (tests and benchmarks).
 void preload_wait_idle();
 
 }  // namespace platform_internal

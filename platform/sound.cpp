@@ -1,7 +1,9 @@
 // Sounds: decoded ahead (preload.cpp) or at load, each with mixer channels
 // (voices) of its own.
 #include <SDL_mixer.h>
+#include <mpg123.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -30,6 +32,112 @@ SoundState& sound()
 {
     static SoundState sound_state;
     return sound_state;
+}
+
+struct DeviceSpec {
+    int frequency = 0;
+    Uint16 format = 0;
+    int channels = 0;
+};
+
+// SDL_mixer's own test for an MP3: an ID3 tag, or an MPEG-1 layer III frame.
+bool looks_like_mp3(const std::string& file)
+{
+    unsigned char head[3] = {};
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) return false;
+    const size_t got = std::fread(head, 1, sizeof head, in);
+    std::fclose(in);
+    if (got < sizeof head) return false;
+    return std::memcmp(head, "ID3", 3) == 0 || (head[0] == 0xFF && (head[1] & 0xFE) == 0xFA);
+}
+
+// The whole file as 16-bit samples, when that is what the device plays at
+// the file's own rate and channels: the mixer's conversion into any other
+// format cannot be done here sample for sample as it does it, so such a
+// device is left to the mixer. Null on any trouble.
+Uint8* decode_mp3_samples(const std::string& file, const DeviceSpec& device, size_t* length)
+{
+    int error = MPG123_OK;
+    mpg123_handle* handle = mpg123_new(nullptr, &error);
+    if (handle == nullptr) return nullptr;
+    long rate = 0;
+    int channels = 0;
+    int encoding = 0;
+    bool ok = mpg123_open(handle, file.c_str()) == MPG123_OK &&
+              mpg123_getformat(handle, &rate, &channels, &encoding) == MPG123_OK;
+    ok = ok && rate == device.frequency && channels == device.channels && device.format == AUDIO_S16SYS;
+    ok = ok && mpg123_format_none(handle) == MPG123_OK &&
+         mpg123_format(handle, rate, channels, MPG123_ENC_SIGNED_16) == MPG123_OK;
+    constexpr size_t FIRST_CAPACITY = 1 << 20;
+    constexpr size_t LEAST_ROOM = 1 << 16;
+    Uint8* samples = nullptr;
+    size_t capacity = 0;
+    *length = 0;
+    while (ok) {
+        if (capacity - *length < LEAST_ROOM) {
+            capacity = capacity == 0 ? FIRST_CAPACITY : capacity * 2;
+            Uint8* grown = static_cast<Uint8*>(SDL_realloc(samples, capacity));
+            if (grown == nullptr) {
+                ok = false;
+                break;
+            }
+            samples = grown;
+        }
+        size_t got = 0;
+        const int result = mpg123_read(handle, samples + *length, capacity - *length, &got);
+        *length += got;
+        if (result == MPG123_DONE) break;
+        if (result == MPG123_NEW_FORMAT) {
+            // Told once as the decoding begins; a stream that changes its
+            // format later is left to the mixer.
+            long now_rate = 0;
+            int now_channels = 0;
+            ok = mpg123_getformat(handle, &now_rate, &now_channels, &encoding) == MPG123_OK && now_rate == rate &&
+                 now_channels == channels && encoding == MPG123_ENC_SIGNED_16;
+            continue;
+        }
+        ok = result == MPG123_OK;
+    }
+    mpg123_close(handle);
+    mpg123_delete(handle);
+    if (!ok || *length == 0) {
+        SDL_free(samples);
+        return nullptr;
+    }
+    // Kept as long as the game runs: give back what the growth left over.
+    Uint8* fitted = static_cast<Uint8*>(SDL_realloc(samples, *length));
+    return fitted != nullptr ? fitted : samples;
+}
+
+// Mix_LoadWAV decodes an MP3 with the mixer's device lock held, some 45 ms
+// for one of the game's tunes: the mixer's own thread and every mixer call
+// of the drawing thread waited meanwhile, and no two tunes could be decoded
+// at once. The same decoder called here gives the very same samples without
+// the lock.
+Mix_Chunk* decode_mp3(const std::string& file)
+{
+    // Fixed while the device is open: the mixer only reads it back here.
+    DeviceSpec device;
+    if (Mix_QuerySpec(&device.frequency, &device.format, &device.channels) == 0) return nullptr;
+    size_t length = 0;
+    Uint8* samples = decode_mp3_samples(file, device, &length);
+    if (samples == nullptr) return nullptr;
+    const size_t frame_bytes = static_cast<size_t>(2 * device.channels);
+    length -= length % frame_bytes;
+    Mix_Chunk* chunk = length > 0 && length <= SDL_MAX_UINT32
+                           ? static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)))
+                           : nullptr;
+    if (chunk == nullptr) {
+        SDL_free(samples);
+        return nullptr;
+    }
+    // Owned as the mixer's own chunks are: Mix_FreeChunk frees both.
+    chunk->allocated = 1;
+    chunk->abuf = samples;
+    chunk->alen = static_cast<Uint32>(length);
+    chunk->volume = MIX_MAX_VOLUME;
+    return chunk;
 }
 
 const SoundEntry* find_sound(int handle)
@@ -70,6 +178,13 @@ void sound_start()
 bool sound_is_open()
 {
     return sound().open;
+}
+
+Mix_Chunk* decode_sound(const std::string& file)
+{
+    // Anything the decoder here does not take is the mixer's, as it always was.
+    Mix_Chunk* chunk = looks_like_mp3(file) ? decode_mp3(file) : nullptr;
+    return chunk != nullptr ? chunk : Mix_LoadWAV(file.c_str());
 }
 
 void sound_stop()

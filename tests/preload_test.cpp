@@ -6,9 +6,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -221,6 +226,121 @@ TEST_F(Preload, StartsAndStopsAgainWithWorkStillQueued)
         }
         stop_platform();
     }
+}
+
+// The platform decodes MP3s itself, off the mixer's lock: every file must
+// give what the mixer's own loader gives, for any format the device plays.
+TEST(SoundDecode, GivesWhatTheMixersLoaderGivesForEveryFileAndDeviceFormat)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
+    Mix_Init(MIX_INIT_MP3);
+    const fs::path dir = fs::temp_directory_path() / ("orvalis_decode_test_" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path tune = fs::path(ORVALIS_GAME_DIR) / "Assets" / "Music" / "2.mp3";
+    const fs::path voice = fs::path(ORVALIS_GAME_DIR) / "Assets" / "Voice" / "2_0.wav";
+    auto bytes_of = [](const fs::path& file, size_t most) {
+        std::string bytes(std::min<size_t>(fs::file_size(file), most), '\0');
+        std::FILE* in = std::fopen(file.c_str(), "rb");
+        if (in != nullptr) {
+            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+            std::fclose(in);
+        }
+        return bytes;
+    };
+    auto make = [&dir](const char* name, const std::string& bytes) {
+        std::FILE* out = std::fopen((dir / name).c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+        return (dir / name).string();
+    };
+    const std::string tune_bytes = bytes_of(tune, SIZE_MAX);
+    const std::string files[] = {
+        tune.string(),
+        make("cut.mp3", tune_bytes.substr(0, tune_bytes.size() / 3)),
+        make("tag_only.mp3", "ID3\x04\0\0\0\0\0\x10 and nothing after the tag"),
+        make("sync_only.mp3", std::string("\xFF\xFB\x90\x00", 4) + std::string(3000, '\x55')),
+        make("wave.mp3", bytes_of(voice, SIZE_MAX)),
+        make("empty.mp3", ""),
+        (dir / "missing.mp3").string(),
+        voice.string(),
+    };
+    struct Device {
+        int frequency;
+        Uint16 format;
+        int channels;
+    };
+    const Device devices[] = {{44100, AUDIO_S16SYS, 2}, {48000, AUDIO_S16SYS, 2}, {22050, AUDIO_F32SYS, 1}};
+    for (const Device& device : devices) {
+        SCOPED_TRACE(device.frequency);
+        ASSERT_EQ(Mix_OpenAudioDevice(device.frequency, device.format, device.channels, 1024, nullptr, 0), 0);
+        for (const std::string& file : files) {
+            SCOPED_TRACE(file);
+            Mix_Chunk* ours = platform_internal::decode_sound(file);
+            Mix_Chunk* mixers = Mix_LoadWAV(file.c_str());
+            ASSERT_EQ(ours != nullptr, mixers != nullptr);
+            if (ours == nullptr) continue;
+            EXPECT_EQ(ours->alen, mixers->alen);
+            EXPECT_EQ(ours->volume, mixers->volume);
+            EXPECT_TRUE(ours->alen == mixers->alen && std::memcmp(ours->abuf, mixers->abuf, ours->alen) == 0);
+            Mix_FreeChunk(ours);
+            Mix_FreeChunk(mixers);
+        }
+        Mix_CloseAudio();
+    }
+    fs::remove_all(dir);
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// While the mixer's thread holds the device (here: a post-mix hook that
+// will not return), a tune still decodes: the decoding never needs it, so
+// sounds that play and mixer calls of the drawing thread never wait for one.
+TEST(SoundDecode, ATuneDecodesWhileTheMixerHoldsItsDevice)
+{
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
+    Mix_Init(MIX_INIT_MP3);
+    ASSERT_EQ(Mix_OpenAudioDevice(44100, AUDIO_S16SYS, 2, 1024, nullptr, 0), 0);
+    struct Hold {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool holding = false;
+        bool released = false;
+    } hold;
+    Mix_SetPostMix(
+        [](void* context, Uint8*, int) {
+            Hold& h = *static_cast<Hold*>(context);
+            std::unique_lock<std::mutex> lock(h.mutex);
+            h.holding = true;
+            h.changed.notify_all();
+            h.changed.wait(lock, [&h] { return h.released; });
+        },
+        &hold);
+    {
+        std::unique_lock<std::mutex> lock(hold.mutex);
+        ASSERT_TRUE(hold.changed.wait_for(lock, std::chrono::seconds(30), [&hold] { return hold.holding; }));
+    }
+    const std::string tune = (fs::path(ORVALIS_GAME_DIR) / "Assets" / "Music" / "2.mp3").string();
+    std::future<Mix_Chunk*> decoded = std::async(std::launch::async, [&tune] {
+        return platform_internal::decode_sound(tune);
+    });
+    // Generous: the decoding takes a few tens of milliseconds. Past this it
+    // waits for the device, and would wait for ever.
+    const bool done = decoded.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    {
+        std::lock_guard<std::mutex> lock(hold.mutex);
+        hold.released = true;
+    }
+    hold.changed.notify_all();
+    EXPECT_TRUE(done) << "the decoding waited for the mixer's device";
+    Mix_Chunk* chunk = decoded.get();
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(chunk->alen, 44100u * 4u * 32u);
+    Mix_SetPostMix(nullptr, nullptr);
+    Mix_FreeChunk(chunk);
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace
