@@ -1,21 +1,24 @@
 // Decoding the game's pictures and sounds ahead of their loads. A 32-second
 // MP3 takes 40 to 70 ms to decode and a full-screen PNG several, so a screen
 // that loaded them on entry ran far past its frame. At start the platform
-// hands every PNG, WAV and MP3 under Assets/ to one worker thread; the logo's
-// seconds are enough for all of them. A load then only takes what is ready,
-// and waits for a file the worker has not reached yet (which it takes next).
+// hands every PNG, WAV and MP3 under Assets/ to a few worker threads; the
+// logo's seconds are enough for all of them. A load then only takes what is
+// ready, and waits for a file no worker has finished yet (which, when no
+// worker has begun it, is taken next).
 //
-// The worker makes SDL_Surfaces and Mix_Chunks only: textures belong to the
+// The workers make SDL_Surfaces and Mix_Chunks only: textures belong to the
 // renderer, which is not thread-safe, and are made by the drawing thread when
 // a picture is first drawn. Handles are still given by load_image and
 // load_sound in the order of the game's calls, so nothing the game sees
-// depends on the worker.
+// depends on the workers.
 //
-// While the worker runs it is the only thread that decodes pictures: SDL_image
-// keeps unguarded state of its own in its loader, so a picture that was not on
-// the list is queued for the worker too. Sounds the worker has not begun are
-// decoded by the load itself. Once the worker is done, every load decodes on
-// the calling thread as before.
+// Sounds, and PNG pictures, are decoded side by side: once IMG_Init has run,
+// SDL_image's PNG loader keeps no state beyond its own call but for writing
+// back the same init flags. Its other loaders keep unguarded state of their
+// own, so any other picture is decoded alone. A file no worker has begun is decoded by the load
+// itself, unless it is such a picture while others are being decoded: then a
+// worker takes it next. Once the workers are done, every load decodes on the
+// calling thread as before.
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <malloc.h>
@@ -23,6 +26,8 @@
 #include <algorithm>
 #include <cctype>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -41,6 +46,7 @@ enum class ItemState { queued, decoding, done, taken };
 struct PreloadItem {
     std::string file;  // as the loads open it, relative to the working folder
     PreloadKind kind = PreloadKind::image;
+    bool png = false;
     ItemState state = ItemState::queued;
     SDL_Surface* surface = nullptr;
     Mix_Chunk* chunk = nullptr;
@@ -49,13 +55,14 @@ struct PreloadItem {
 struct Preload {
     std::mutex mutex;
     std::condition_variable changed;
-    std::thread worker;
+    std::vector<std::thread> workers;
     std::vector<PreloadItem> items;
     std::unordered_map<std::string, size_t> by_key;
-    size_t next = 0;         // no item before this one is still queued
-    long wanted = -1;        // the item a load waits for: the worker takes it next
+    long wanted = -1;        // the item a load waits for: a worker takes it next if queued
     std::vector<Uint32> texture_formats;  // the renderer's, best first
-    bool working = false;    // the worker has not yet found the queue empty
+    int working = 0;         // workers that have not yet found the queue empty
+    int pictures_decoding = 0;       // by any thread
+    bool other_picture_decoding = false;  // one that is not a PNG
     bool stopping = false;
 };
 
@@ -65,7 +72,7 @@ Preload& preload()
     return preload_state;
 }
 
-// The worker's list is made in one folder and looked up from loads that may
+// The workers' list is made in one folder and looked up from loads that may
 // run after the working folder has changed (the tests do): keys are absolute.
 std::string item_key(PreloadKind kind, const std::string& file)
 {
@@ -81,7 +88,8 @@ bool kind_of(const fs::path& file, bool sounds, PreloadKind* kind, int* rank)
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     // Pictures first: start-up and every screen's entry need one. Short WAV
-    // clips before the long MP3 music, which no screen needs at once.
+    // clips before the long MP3 music; the game's tunes are numbered in the
+    // order its screens play them, so by name the title's comes first.
     if (extension == ".png") {
         *kind = PreloadKind::image;
         *rank = 0;
@@ -142,11 +150,74 @@ std::vector<Found> find_assets(bool sounds)
     return found;
 }
 
-long pick_next(Preload& p)
+bool is_png(const std::string& file)
 {
-    if (p.wanted >= 0 && p.items[p.wanted].state == ItemState::queued) return p.wanted;
-    while (p.next < p.items.size() && p.items[p.next].state != ItemState::queued) ++p.next;
-    return p.next < p.items.size() ? static_cast<long>(p.next) : -1;
+    static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    unsigned char head[sizeof SIGNATURE] = {};
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) return false;
+    const size_t got = std::fread(head, 1, sizeof head, in);
+    std::fclose(in);
+    return got == sizeof head && std::memcmp(head, SIGNATURE, sizeof head) == 0;
+}
+
+bool may_decode(const Preload& p, PreloadKind kind, bool png)
+{
+    if (kind == PreloadKind::sound) return true;
+    if (p.other_picture_decoding) return false;
+    return png || p.pictures_decoding == 0;
+}
+
+void begin_decoding(Preload& p, PreloadKind kind, bool png)
+{
+    if (kind == PreloadKind::sound) return;
+    p.pictures_decoding += 1;
+    if (!png) p.other_picture_decoding = true;
+}
+
+void end_decoding(Preload& p, PreloadKind kind, bool png)
+{
+    if (kind == PreloadKind::sound) return;
+    p.pictures_decoding -= 1;
+    if (!png) p.other_picture_decoding = false;
+    // A worker may wait for a picture that must be decoded alone.
+    p.changed.notify_all();
+}
+
+bool may_begin(const Preload& p, const PreloadItem& item)
+{
+    return item.state == ItemState::queued && may_decode(p, item.kind, item.png);
+}
+
+// The waited-for item first, else the first of the list's order that may
+// begin now, of the kind the worker prefers if any is left; -1 when none
+// may, or none is left (*left false).
+long pick_next(const Preload& p, PreloadKind prefer, bool* left)
+{
+    *left = false;
+    if (p.wanted >= 0 && may_begin(p, p.items[p.wanted])) return p.wanted;
+    long first = -1;
+    for (size_t i = 0; i < p.items.size(); ++i) {
+        if (p.items[i].state != ItemState::queued) continue;
+        *left = true;
+        if (!may_begin(p, p.items[i])) continue;
+        if (p.items[i].kind == prefer) return static_cast<long>(i);
+        if (first < 0) first = static_cast<long>(i);
+    }
+    return first;
+}
+
+// One worker where the game's own thread has a single core beside it: it
+// decodes the pictures first, which the start and every screen's entry need.
+// Else a second one begins with the sounds, the title's tune among the
+// first, as the quickest way into play needs three tunes within a fifth of a
+// second of the first picture. More workers made the pictures that the start
+// waits for slower to decode.
+int worker_count()
+{
+    constexpr int MOST = 2;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 1, MOST);
 }
 
 // The format SDL_CreateTextureFromSurface picks for a surface without
@@ -183,26 +254,35 @@ void decode(PreloadKind kind, const std::string& file, SDL_Surface** surface, Mi
     if (kind == PreloadKind::image) {
         *surface = IMG_Load(file.c_str());
     } else {
-        *chunk = Mix_LoadWAV(file.c_str());
+        *chunk = decode_sound(file);
     }
 }
 
-void run_worker()
+void run_worker(PreloadKind prefer)
 {
     Preload& p = preload();
     std::unique_lock<std::mutex> lock(p.mutex);
-    for (;;) {
-        const long index = p.stopping ? -1 : pick_next(p);
-        if (index < 0) break;
+    while (!p.stopping) {
+        bool left = false;
+        const long index = pick_next(p, prefer, &left);
+        if (index < 0) {
+            if (!left) break;
+            // Only pictures are left that must wait for others to be decoded.
+            p.changed.wait(lock);
+            continue;
+        }
         PreloadItem& item = p.items[index];
         item.state = ItemState::decoding;
         const PreloadKind kind = item.kind;
+        const bool png = item.png;
         const std::string file = item.file;
+        begin_decoding(p, kind, png);
         lock.unlock();
         SDL_Surface* surface = nullptr;
         Mix_Chunk* chunk = nullptr;
         decode(kind, file, &surface, &chunk);
         lock.lock();
+        end_decoding(p, kind, png);
         // A load that waits for this picture would wait for its conversion
         // too, which its first draw does just as well.
         if (surface != nullptr && p.wanted != index) {
@@ -217,7 +297,7 @@ void run_worker()
         done.state = ItemState::done;
         p.changed.notify_all();
     }
-    p.working = false;
+    p.working -= 1;
     p.changed.notify_all();
 }
 
@@ -237,7 +317,7 @@ void preload_start()
     preload_stop();
     // Pictures and sounds are decoded here and freed by the drawing thread
     // (a picture when its texture is made). Under glibc's sliding threshold
-    // such blocks land in the worker's own arena, where the drawing thread's
+    // such blocks land in the workers' own arenas, where the drawing thread's
     // later blocks never reuse them, and the resident memory grows with
     // every texture made. A fixed threshold maps every block of that size on
     // its own and gives it back to the system when it is freed.
@@ -250,6 +330,7 @@ void preload_start()
         PreloadItem item;
         item.file = found.file;
         item.kind = found.kind;
+        item.png = found.kind == PreloadKind::image && is_png(found.file);
         p.items.push_back(item);
     }
     if (p.items.empty()) return;
@@ -257,8 +338,11 @@ void preload_start()
     if (state().renderer != nullptr && SDL_GetRendererInfo(state().renderer, &info) == 0) {
         p.texture_formats.assign(info.texture_formats, info.texture_formats + info.num_texture_formats);
     }
-    p.working = true;
-    p.worker = std::thread(run_worker);
+    const int count = worker_count();
+    p.working = count;
+    for (int i = 0; i < count; ++i) {
+        p.workers.emplace_back(run_worker, i == 1 ? PreloadKind::sound : PreloadKind::image);
+    }
 }
 
 void preload_stop()
@@ -269,40 +353,41 @@ void preload_stop()
         p.stopping = true;
     }
     p.changed.notify_all();
-    if (p.worker.joinable()) p.worker.join();
+    for (std::thread& worker : p.workers) worker.join();
+    p.workers.clear();
     for (PreloadItem& item : p.items) free_item(item);
     p.items.clear();
     p.by_key.clear();
-    p.next = 0;
     p.wanted = -1;
-    p.working = false;
+    p.working = 0;
+    p.pictures_decoding = 0;
+    p.other_picture_decoding = false;
     p.stopping = false;
     p.texture_formats.clear();
 }
 
 namespace {
 
-// The worker's result when it handles the file; else decoded here, as a load
-// always did.
+// The workers' result when they have begun the file; else decoded here, as a
+// load always did.
 void take(PreloadKind kind, const std::string& file, SDL_Surface** surface, Mix_Chunk** chunk)
 {
     Preload& p = preload();
     const std::string key = item_key(kind, file);
+    const bool png = kind == PreloadKind::image && is_png(file);
     std::unique_lock<std::mutex> lock(p.mutex);
     auto found = p.by_key.find(key);
-    // A sound the worker has not begun is decoded here at once rather than
-    // after the worker's current file: the mixer's loader shares nothing
-    // but settings fixed when the device opened.
-    const bool decode_here = found == p.by_key.end()
-                                 ? !p.working || kind == PreloadKind::sound
-                                 : kind == PreloadKind::sound && p.items[found->second].state == ItemState::queued;
-    if (decode_here) {
+    const bool begun = found != p.by_key.end() && p.items[found->second].state != ItemState::queued;
+    if (!begun && (p.working == 0 || may_decode(p, kind, png))) {
         if (found != p.by_key.end()) {
             p.items[found->second].state = ItemState::taken;
             p.by_key.erase(found);
         }
+        begin_decoding(p, kind, png);
         lock.unlock();
         decode(kind, file, surface, chunk);
+        lock.lock();
+        end_decoding(p, kind, png);
         return;
     }
     if (found == p.by_key.end()) {
@@ -310,10 +395,13 @@ void take(PreloadKind kind, const std::string& file, SDL_Surface** surface, Mix_
         PreloadItem item;
         item.file = file;
         item.kind = kind;
+        item.png = png;
         p.items.push_back(item);
     }
     const size_t index = found->second;
-    if (p.items[index].state == ItemState::queued) p.wanted = static_cast<long>(index);
+    // Also tells a worker that decodes it now to hand it over unconverted.
+    p.wanted = static_cast<long>(index);
+    p.changed.notify_all();
     p.changed.wait(lock, [&p, index] { return p.items[index].state == ItemState::done; });
     p.wanted = -1;
     PreloadItem& item = p.items[index];
@@ -349,7 +437,7 @@ void preload_wait_idle()
 {
     Preload& p = preload();
     std::unique_lock<std::mutex> lock(p.mutex);
-    p.changed.wait(lock, [&p] { return !p.working; });
+    p.changed.wait(lock, [&p] { return p.working == 0; });
 }
 
 }  // namespace platform_internal

@@ -286,10 +286,12 @@ int start_platform()
     } else {
         p.random.seed(static_cast<uint32_t>(read_millisecond_clock(0)));
     }
-    text_start();
     sound_start();
-    input_start();
+    // As early as it can (it needs the sound device): the rest of the start
+    // and the game's own set-up then run while the first pictures decode.
     preload_start();
+    text_start();
+    input_start();
     return 0;
 }
 
