@@ -1,8 +1,13 @@
 // Start-up to the first present, and the work of an idle frame (the loop
 // with a scene that draws nothing), on the headless platform.
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "bench/support/bench_run.h"
@@ -51,13 +56,50 @@ Measure run_game(int frames, int32_t idle_scene)
     return measure;
 }
 
+constexpr const char* ONE_STARTUP = "--one-startup";
+
+// A player's start is always the first in its process: a start after others
+// in one process finds the heap, the libraries' first-call work and the
+// file cache already warm. Each start is measured in a process of its own,
+// this program run again; -1 when that run failed.
+double startup_in_own_process_us()
+{
+    int out[2];
+    if (pipe(out) != 0) return -1;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
+        execl("/proc/self/exe", "spine_bench", ONE_STARTUP, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    char text[64] = {};
+    ssize_t got = child > 0 ? read(out[0], text, sizeof text - 1) : -1;
+    close(out[0]);
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return std::strtod(text, nullptr);
+}
+
 void BM_StartupToFirstPresent(benchmark::State& state)
 {
     std::vector<double> startups;
-    for (auto _ : state) startups.push_back(run_game(1, -1).startup_us);
+    for (auto _ : state) {
+        const double us = startup_in_own_process_us();
+        if (us < 0) {
+            state.SkipWithError("the start in a process of its own failed");
+            return;
+        }
+        startups.push_back(us);
+    }
     state.counters["median_ms"] = percentile(startups, 0.5) / 1000.0;
+    state.counters["min_ms"] = percentile(startups, 0.0) / 1000.0;
+    state.counters["max_ms"] = percentile(startups, 1.0) / 1000.0;
 }
-BENCHMARK(BM_StartupToFirstPresent)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StartupToFirstPresent)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 void BM_IdleFrameWork(benchmark::State& state)
 {
@@ -71,4 +113,14 @@ BENCHMARK(BM_IdleFrameWork)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 2 && std::strcmp(argv[1], ONE_STARTUP) == 0) {
+        std::printf("%.0f\n", run_game(1, -1).startup_us);
+        return 0;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
