@@ -47,6 +47,9 @@ protected:
         make_png("Image/red.png", 0xFFFF0000u, 720, 480);
         make_png("Image/green.png", 0xFF00FF00u, 720, 480);
         make_png("Image/blue.png", 0xFF0000FFu, 720, 480);
+        // A picture that is not a PNG is decoded alone, even under a PNG's name.
+        make_bmp("Image/bitmap.png", 0xFFFFFF00u, 720, 480);
+        make_bmp("Image/plain.bmp", 0xFF00FFFFu, 64, 64);
         write("Image/broken.png", "\x89PNG\r\n\x1a\n not a picture");
         make_wav("Voice/short.wav", 2205);
         make_wav("Voice/long.wav", 22050);
@@ -75,6 +78,15 @@ protected:
         ASSERT_NE(surface, nullptr);
         SDL_FillRect(surface, nullptr, argb);
         ASSERT_EQ(IMG_SavePNG(surface, (dir_ / "Assets" / name).c_str()), 0);
+        SDL_FreeSurface(surface);
+    }
+
+    void make_bmp(const char* name, uint32_t argb, int width, int height)
+    {
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        ASSERT_NE(surface, nullptr);
+        SDL_FillRect(surface, nullptr, argb);
+        ASSERT_EQ(SDL_SaveBMP(surface, (dir_ / "Assets" / name).c_str()), 0);
         SDL_FreeSurface(surface);
     }
 
@@ -147,9 +159,15 @@ TEST_F(Preload, HandlesFollowTheOrderOfTheLoadsAndEachHoldsItsOwnFile)
     EXPECT_EQ(red, 1);
     EXPECT_EQ(green, 2);
     EXPECT_EQ(load_image(u"Assets\\Image\\red.png", 0), red) << "a second load of a file gives its handle again";
+    const int bitmap = load_image(u"Assets\\Image\\bitmap.png", 0);
+    const int plain = load_image(u"Assets\\Image\\plain.bmp", 0);
+    EXPECT_EQ(bitmap, 3);
+    EXPECT_EQ(plain, 4);
     EXPECT_EQ(drawn_colour(blue), 0xFF0000FFu);
     EXPECT_EQ(drawn_colour(red), 0xFFFF0000u);
     EXPECT_EQ(drawn_colour(green), 0xFF00FF00u);
+    EXPECT_EQ(drawn_colour(bitmap), 0xFFFFFF00u);
+    EXPECT_EQ(drawn_colour(plain), 0xFF00FFFFu);
 
     const int longest = load_sound(u"Assets\\Music\\longest.wav", VOICES, -1);
     const int shortest = load_sound(u"Assets\\Voice\\short.wav", VOICES, -1);
