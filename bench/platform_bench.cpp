@@ -1,11 +1,19 @@
 // Text drawing on the headless software renderer with the play screen's
-// per-frame size changes (30 for the letters, 34 and 18 for the word texts).
+// per-frame size changes (30 for the letters, 34 and 18 for the word texts);
+// decoding one of the game's tunes.
+#include <SDL_mixer.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <thread>
 
 #include "platform/platform.h"
+#include "platform/platform_internal.h"
 #include "platform/platform_text_internal.h"
 #include "platform/replay_hooks.h"
 
@@ -91,6 +99,39 @@ void BM_PlayFrameText(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlayFrameText)->Repetitions(9)->ReportAggregatesOnly(true)->Unit(benchmark::kMicrosecond);
+
+// A 32-second tune decoded on a thread of its own, by the mixer's loader
+// (argument 0) or by the platform's (1), while this thread calls the mixer
+// as the drawing thread does: the longest of those calls is what a frame
+// could wait, and what the mixer's own thread waits to play sound.
+void BM_DecodeTune(benchmark::State& state)
+{
+    const std::string tune = (std::filesystem::path(ORVALIS_GAME_DIR) / "Assets" / "Music" / "2.mp3").string();
+    if (!platform_internal::sound_is_open() || !std::filesystem::exists(tune)) {
+        state.SkipWithError("no sound device, or no built tune");
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    double longest_call_ms = 0;
+    for (auto _ : state) {
+        std::atomic<bool> done{false};
+        std::thread decoder([&] {
+            Mix_Chunk* chunk = state.range(0) == 0 ? Mix_LoadWAV(tune.c_str()) : platform_internal::decode_sound(tune);
+            Mix_FreeChunk(chunk);
+            done = true;
+        });
+        while (!done) {
+            const Clock::time_point before = Clock::now();
+            Mix_HaltChannel(-1);
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - before).count();
+            longest_call_ms = std::max(longest_call_ms, ms);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        decoder.join();
+    }
+    state.counters["longest_mixer_call_ms"] = longest_call_ms;
+}
+BENCHMARK(BM_DecodeTune)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
