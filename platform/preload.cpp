@@ -209,13 +209,14 @@ long pick_next(const Preload& p, PreloadKind prefer, bool* left)
 
 // One worker where the game's own thread has a single core beside it: it
 // decodes the pictures first, which the start and every screen's entry need.
-// Else a second one begins with the sounds, the title's tune among the
-// first, as the quickest way into play needs three tunes within a fifth of a
-// second of the first picture. More workers made the pictures that the start
-// waits for slower to decode.
+// Else the others begin with the sounds, the title's tune first: the
+// quickest way into play needs three tunes within a fifth of a second of
+// the first picture, and with one worker for them the play's set-up still
+// waited now and then. More workers made the pictures that the start waits
+// for slower to decode.
 int worker_count()
 {
-    constexpr int MOST = 2;
+    constexpr int MOST = 3;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(cores - 1, 1, MOST);
 }
@@ -341,7 +342,7 @@ void preload_start()
     const int count = worker_count();
     p.working = count;
     for (int i = 0; i < count; ++i) {
-        p.workers.emplace_back(run_worker, i == 1 ? PreloadKind::sound : PreloadKind::image);
+        p.workers.emplace_back(run_worker, i >= 1 ? PreloadKind::sound : PreloadKind::image);
     }
 }
 
