@@ -221,18 +221,33 @@ int worker_count()
     return std::clamp(cores - 1, 1, MOST);
 }
 
+struct PixelFacts {
+    Uint32 format;
+    bool alpha;
+    bool palette;
+};
+
+// Every surface of one pixel format shares SDL's one SDL_PixelFormat, counted
+// under a lock of SDL's own. That lock is an atomic spin the thread sanitizer
+// cannot see (SDL is not built with it), so reads here would be reported
+// against another worker's free of the same shared format, which the lock
+// orders after them: the surface read holds a count on it. The reads are
+// left out of the sanitizer's view.
+__attribute__((no_sanitize("thread"))) PixelFacts pixel_facts(const SDL_Surface* surface)
+{
+    return PixelFacts{surface->format->format, surface->format->Amask != 0, surface->format->palette != nullptr};
+}
+
 // The format SDL_CreateTextureFromSurface picks for a surface without
 // palette or colour key: the surface's own if the renderer has it, else the
 // renderer's first with the same alpha-ness.
-Uint32 texture_format(const SDL_Surface* surface, const std::vector<Uint32>& formats)
+Uint32 texture_format(const PixelFacts& own, const std::vector<Uint32>& formats)
 {
-    const Uint32 own = surface->format->format;
-    if (std::find(formats.begin(), formats.end(), own) != formats.end()) return own;
-    const bool alpha = surface->format->Amask != 0;
+    if (std::find(formats.begin(), formats.end(), own.format) != formats.end()) return own.format;
     for (const Uint32 format : formats) {
-        if (!SDL_ISPIXELFORMAT_FOURCC(format) && (SDL_ISPIXELFORMAT_ALPHA(format) != 0) == alpha) return format;
+        if (!SDL_ISPIXELFORMAT_FOURCC(format) && (SDL_ISPIXELFORMAT_ALPHA(format) != 0) == own.alpha) return format;
     }
-    return own;
+    return own.format;
 }
 
 // Converting the pixels into the texture's format is much of what making a
@@ -241,9 +256,11 @@ Uint32 texture_format(const SDL_Surface* surface, const std::vector<Uint32>& for
 // texture would do, so the picture is the same.
 SDL_Surface* in_texture_format(SDL_Surface* surface, const std::vector<Uint32>& formats)
 {
-    if (surface == nullptr || surface->format->palette != nullptr || SDL_HasColorKey(surface)) return surface;
-    const Uint32 format = texture_format(surface, formats);
-    if (format == surface->format->format) return surface;
+    if (surface == nullptr) return surface;
+    const PixelFacts own = pixel_facts(surface);
+    if (own.palette || SDL_HasColorKey(surface)) return surface;
+    const Uint32 format = texture_format(own, formats);
+    if (format == own.format) return surface;
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, format, 0);
     if (converted == nullptr) return surface;
     SDL_FreeSurface(surface);
