@@ -14,11 +14,11 @@
 //
 // Sounds, and PNG pictures, are decoded side by side: once IMG_Init has run,
 // SDL_image's PNG loader keeps no state beyond its own call but for writing
-// back the same init flags. Its other loaders keep unguarded state of their
-// own, so any other picture is decoded alone. A file no worker has begun is decoded by the load
-// itself, unless it is such a picture while others are being decoded: then a
-// worker takes it next. Once the workers are done, every load decodes on the
-// calling thread as before.
+// back the same init flags. Its other loaders are not known to be safe side
+// by side, so any other picture is decoded alone. A file no worker has begun
+// is decoded by the load itself, unless it is such a picture while others
+// are being decoded: then a worker takes it next. Once the workers are done,
+// every load decodes on the calling thread as before.
 #include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <malloc.h>
