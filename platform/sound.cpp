@@ -34,7 +34,7 @@ SoundState& sound()
     return sound_state;
 }
 
-struct DeviceSpec {
+struct DeviceFormat {
     int frequency = 0;
     Uint16 format = 0;
     int channels = 0;
@@ -56,7 +56,7 @@ bool looks_like_mp3(const std::string& file)
 // the file's own rate and channels: the mixer's conversion into any other
 // format cannot be done here sample for sample as it does it, so such a
 // device is left to the mixer. Null on any trouble.
-Uint8* decode_mp3_samples(const std::string& file, const DeviceSpec& device, size_t* length)
+Uint8* decode_mp3_samples(const std::string& file, const DeviceFormat& device, size_t* length)
 {
     int error = MPG123_OK;
     mpg123_handle* handle = mpg123_new(nullptr, &error);
@@ -118,7 +118,7 @@ Uint8* decode_mp3_samples(const std::string& file, const DeviceSpec& device, siz
 Mix_Chunk* decode_mp3(const std::string& file)
 {
     // Fixed while the device is open: the mixer only reads it back here.
-    DeviceSpec device;
+    DeviceFormat device;
     if (Mix_QuerySpec(&device.frequency, &device.format, &device.channels) == 0) return nullptr;
     size_t length = 0;
     Uint8* samples = decode_mp3_samples(file, device, &length);
