@@ -1,8 +1,6 @@
 // Start-up to the first present, and the work of an idle frame (the loop
 // with a scene that draws nothing), on the headless platform.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "bench/support/bench_run.h"
+#include "support/child_process.h"
 #include "platform/replay_hooks.h"
 #include "shell/frame_loop.h"
 
@@ -64,24 +63,10 @@ constexpr const char* ONE_STARTUP = "--one-startup";
 // this program run again; -1 when that run failed.
 double startup_in_own_process_us()
 {
-    int out[2];
-    if (pipe(out) != 0) return -1;
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        execl("/proc/self/exe", "spine_bench", ONE_STARTUP, static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(out[1]);
-    char text[64] = {};
-    ssize_t got = child > 0 ? read(out[0], text, sizeof text - 1) : -1;
-    close(out[0]);
-    int status = 0;
-    if (child > 0) waitpid(child, &status, 0);
-    if (got <= 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return std::strtod(text, nullptr);
+    int exit_code = -1;
+    const std::string out = run_and_capture({"/proc/self/exe", ONE_STARTUP}, &exit_code);
+    if (exit_code != 0 || out.empty()) return -1;
+    return std::strtod(out.c_str(), nullptr);
 }
 
 void BM_StartupToFirstPresent(benchmark::State& state)

@@ -124,6 +124,8 @@ void images_stop();
 // Start after the sound device is opened; stop before it is closed.
 void preload_start();
 void preload_stop();
+// Reads the first bytes of a file, as many as it has up to size; the count read.
+size_t read_file_head(const std::string& file, unsigned char* head, size_t size);
 // The decoded file, ready or waited for; decoded now when it was not on the
 // workers' list. Null when it cannot be loaded. The caller owns the result.
 SDL_Surface* take_image(const std::string& file);

@@ -154,11 +154,7 @@ bool is_png(const std::string& file)
 {
     static const unsigned char SIGNATURE[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     unsigned char head[sizeof SIGNATURE] = {};
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    if (in == nullptr) return false;
-    const size_t got = std::fread(head, 1, sizeof head, in);
-    std::fclose(in);
-    return got == sizeof head && std::memcmp(head, SIGNATURE, sizeof head) == 0;
+    return read_file_head(file, head, sizeof head) == sizeof head && std::memcmp(head, SIGNATURE, sizeof head) == 0;
 }
 
 bool may_decode(const Preload& p, PreloadKind kind, bool png)
@@ -329,6 +325,15 @@ void free_item(PreloadItem& item)
 
 }  // namespace
 
+size_t read_file_head(const std::string& file, unsigned char* head, size_t size)
+{
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (in == nullptr) return 0;
+    const size_t got = std::fread(head, 1, size, in);
+    std::fclose(in);
+    return got;
+}
+
 void preload_start()
 {
     Preload& p = preload();
@@ -392,12 +397,16 @@ void take(PreloadKind kind, const std::string& file, SDL_Surface** surface, Mix_
 {
     Preload& p = preload();
     const std::string key = item_key(kind, file);
-    const bool png = kind == PreloadKind::image && is_png(file);
     std::unique_lock<std::mutex> lock(p.mutex);
     auto found = p.by_key.find(key);
-    const bool begun = found != p.by_key.end() && p.items[found->second].state != ItemState::queued;
+    const bool listed = found != p.by_key.end();
+    const bool begun = listed && p.items[found->second].state != ItemState::queued;
+    // The list knows its own pictures; only one off the list is looked at
+    // here, and only while the workers may decode beside it.
+    const bool png = listed ? p.items[found->second].png
+                            : kind == PreloadKind::image && p.working > 0 && is_png(file);
     if (!begun && (p.working == 0 || may_decode(p, kind, png))) {
-        if (found != p.by_key.end()) {
+        if (listed) {
             p.items[found->second].state = ItemState::taken;
             p.by_key.erase(found);
         }
@@ -408,7 +417,7 @@ void take(PreloadKind kind, const std::string& file, SDL_Surface** surface, Mix_
         end_decoding(p, kind, png);
         return;
     }
-    if (found == p.by_key.end()) {
+    if (!listed) {
         found = p.by_key.emplace(key, p.items.size()).first;
         PreloadItem item;
         item.file = file;

@@ -3,7 +3,6 @@
 #include <SDL_mixer.h>
 #include <mpg123.h>
 
-#include <cstdio>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -44,11 +43,7 @@ struct DeviceFormat {
 bool looks_like_mp3(const std::string& file)
 {
     unsigned char head[3] = {};
-    std::FILE* in = std::fopen(file.c_str(), "rb");
-    if (in == nullptr) return false;
-    const size_t got = std::fread(head, 1, sizeof head, in);
-    std::fclose(in);
-    if (got < sizeof head) return false;
+    if (read_file_head(file, head, sizeof head) < sizeof head) return false;
     return std::memcmp(head, "ID3", 3) == 0 || (head[0] == 0xFF && (head[1] & 0xFE) == 0xFA);
 }
 

@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 #include "platform/replay_hooks.h"
+#include "support/replay_run.h"
 
 namespace {
 
@@ -44,12 +45,12 @@ protected:
         // Solid pictures of their own colours, sounds of their own lengths,
         // and one damaged file of each kind; big enough that the worker is
         // still busy when the first loads come.
-        make_png("Image/red.png", 0xFFFF0000u, 720, 480);
-        make_png("Image/green.png", 0xFF00FF00u, 720, 480);
-        make_png("Image/blue.png", 0xFF0000FFu, 720, 480);
+        make_picture("Image/red.png", 0xFFFF0000u, 720, 480);
+        make_picture("Image/green.png", 0xFF00FF00u, 720, 480);
+        make_picture("Image/blue.png", 0xFF0000FFu, 720, 480);
         // A picture that is not a PNG is decoded alone, even under a PNG's name.
-        make_bmp("Image/bitmap.png", 0xFFFFFF00u, 720, 480);
-        make_bmp("Image/plain.bmp", 0xFF00FFFFu, 64, 64);
+        make_picture("Image/bitmap.png", 0xFFFFFF00u, 720, 480, false);
+        make_picture("Image/plain.bmp", 0xFF00FFFFu, 64, 64, false);
         write("Image/broken.png", "\x89PNG\r\n\x1a\n not a picture");
         make_wav("Voice/short.wav", 2205);
         make_wav("Voice/long.wav", 22050);
@@ -72,21 +73,14 @@ protected:
         ASSERT_EQ(start_platform(), 0);
     }
 
-    void make_png(const char* name, uint32_t argb, int width, int height)
+    // A solid picture, saved as a PNG or else as a BMP.
+    void make_picture(const char* name, uint32_t argb, int width, int height, bool png = true)
     {
         SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
         ASSERT_NE(surface, nullptr);
         SDL_FillRect(surface, nullptr, argb);
-        ASSERT_EQ(IMG_SavePNG(surface, (dir_ / "Assets" / name).c_str()), 0);
-        SDL_FreeSurface(surface);
-    }
-
-    void make_bmp(const char* name, uint32_t argb, int width, int height)
-    {
-        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-        ASSERT_NE(surface, nullptr);
-        SDL_FillRect(surface, nullptr, argb);
-        ASSERT_EQ(SDL_SaveBMP(surface, (dir_ / "Assets" / name).c_str()), 0);
+        const std::string file = (dir_ / "Assets" / name).string();
+        ASSERT_EQ(png ? IMG_SavePNG(surface, file.c_str()) : SDL_SaveBMP(surface, file.c_str()), 0);
         SDL_FreeSurface(surface);
     }
 
@@ -187,7 +181,7 @@ TEST_F(Preload, MissingDamagedAndLateFilesLoadAsTheyDidWhileTheWorkerRunsAndAfte
         SCOPED_TRACE(worker_done ? "after the worker is done" : "while the worker runs");
         start();
         if (worker_done) platform_internal::preload_wait_idle();
-        make_png("Image/late.png", 0xFF808080u, 8, 8);
+        make_picture("Image/late.png", 0xFF808080u, 8, 8);
         struct Case {
             const char16_t* path;
             bool image;
@@ -252,36 +246,25 @@ TEST(SoundDecode, GivesWhatTheMixersLoaderGivesForEveryFileAndDeviceFormat)
 {
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0);
     Mix_Init(MIX_INIT_MP3);
-    const fs::path dir = fs::temp_directory_path() / ("orvalis_decode_test_" + std::to_string(getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const fs::path tune = fs::path(ORVALIS_GAME_DIR) / "Assets" / "Music" / "2.mp3";
-    const fs::path voice = fs::path(ORVALIS_GAME_DIR) / "Assets" / "Voice" / "2_0.wav";
-    auto bytes_of = [](const fs::path& file, size_t most) {
-        std::string bytes(std::min<size_t>(fs::file_size(file), most), '\0');
-        std::FILE* in = std::fopen(file.c_str(), "rb");
-        if (in != nullptr) {
-            bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
-            std::fclose(in);
-        }
-        return bytes;
-    };
+    const fs::path dir = make_run_folder("decode");
+    const std::string tune = (fs::path(ORVALIS_GAME_DIR) / "Assets" / "Music" / "2.mp3").string();
+    const std::string voice = (fs::path(ORVALIS_GAME_DIR) / "Assets" / "Voice" / "2_0.wav").string();
     auto make = [&dir](const char* name, const std::string& bytes) {
-        std::FILE* out = std::fopen((dir / name).c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), out);
-        std::fclose(out);
+        write_file((dir / name).string(), bytes);
         return (dir / name).string();
     };
-    const std::string tune_bytes = bytes_of(tune, SIZE_MAX);
+    const std::string tune_bytes = read_file(tune);
+    // Its zero bytes are part of it: a C string would stop at the first.
+    static const char TAG_ONLY[] = "ID3\x04\0\0\0\0\0\x10 and nothing after the tag";
     const std::string files[] = {
-        tune.string(),
+        tune,
         make("cut.mp3", tune_bytes.substr(0, tune_bytes.size() / 3)),
-        make("tag_only.mp3", "ID3\x04\0\0\0\0\0\x10 and nothing after the tag"),
+        make("tag_only.mp3", std::string(TAG_ONLY, sizeof TAG_ONLY - 1)),
         make("sync_only.mp3", std::string("\xFF\xFB\x90\x00", 4) + std::string(3000, '\x55')),
-        make("wave.mp3", bytes_of(voice, SIZE_MAX)),
+        make("wave.mp3", read_file(voice)),
         make("empty.mp3", ""),
         (dir / "missing.mp3").string(),
-        voice.string(),
+        voice,
     };
     struct Device {
         int frequency;
